@@ -1,0 +1,55 @@
+# The plug-in (VST3 and LV2) on Debian's JUCE. Its shared-code target HalvaneUpmix is what
+# the tests, the benchmarks and the offline renderer link, so all of them run the same code.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE uses the system codecs but its CMake package does not link them.
+pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+juce_add_plugin(HalvaneUpmix
+  PRODUCT_NAME "Brellwick Halvane Upmix"
+  COMPANY_NAME "BRELLWICK"
+  VERSION 2.1.0
+  PLUGIN_MANUFACTURER_CODE Brwk
+  PLUGIN_CODE Hvxq
+  FORMATS VST3 LV2
+  VST3_CATEGORIES Fx
+  IS_SYNTH FALSE
+  NEEDS_MIDI_INPUT FALSE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+  COPY_PLUGIN_AFTER_BUILD FALSE
+  LV2URI "https://brellwick.example/plugins/halvane-upmix")
+
+file(GLOB HALVANE_PLUGIN_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/processor/*.cpp
+  ${CMAKE_SOURCE_DIR}/editor/*.cpp
+  ${CMAKE_SOURCE_DIR}/brui/*.cpp)
+target_sources(HalvaneUpmix PRIVATE ${HALVANE_PLUGIN_SOURCES})
+target_include_directories(HalvaneUpmix PUBLIC ${CMAKE_SOURCE_DIR})
+
+file(GLOB HALVANE_FONT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.ttf)
+if(HALVANE_FONT_FILES)
+  juce_add_binary_data(HalvaneFonts NAMESPACE HalvaneFontData SOURCES ${HALVANE_FONT_FILES})
+  set_target_properties(HalvaneFonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(HalvaneUpmix PRIVATE HalvaneFonts)
+endif()
+
+target_compile_definitions(HalvaneUpmix PUBLIC
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JucePlugin_LV2URI="https://brellwick.example/plugins/halvane-upmix")
+
+target_link_libraries(HalvaneUpmix
+  PRIVATE
+    juce::juce_audio_utils
+    juce::juce_audio_formats
+  PUBLIC
+    halvane_engine
+    PkgConfig::HALVANE_CODECS
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags)
+set_target_properties(HalvaneUpmix PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "EngineMeters.h"
+
+#include <cstdint>
+#include <vector>
+
+/** Headphone fold of the 12-channel bed for monitoring: each channel is a virtual speaker
+    heard by each ear with a level difference, a fractional time difference and a head-shadow
+    low-pass on the far ear. No HRTFs, no room. */
+class BinauralRenderer
+{
+public:
+    struct EarPath
+    {
+        std::vector<float> buffer;
+        int32_t writePosition = 0;
+        double sampleRate = 48000.0;
+        double shadowCutoffHz = 9000.0;
+        double shadowG = 0.0;
+        double shadowState = 0.0;
+    };
+
+    struct SpeakerGeometry
+    {
+        float leftGain = 0.0f, rightGain = 0.0f;
+        float leftDelaySamples = 0.0f, rightDelaySamples = 0.0f;
+        float leftShadowAmount = 0.0f, rightShadowAmount = 0.0f;
+    };
+
+    struct EarPair
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    /** Builds every path for the rate (allocates); ends cleared. */
+    void setup (double sampleRate);
+
+    void clear();
+
+    /** One sample of the full bed vector in, one sample per ear out. */
+    EarPair render (const float (&speakers)[bedChannelCount]);
+
+    const SpeakerGeometry& getGeometry (int speaker) const { return geometry[speaker]; }
+    const EarPath& getLeftPath (int speaker) const { return leftPaths[speaker]; }
+    const EarPath& getRightPath (int speaker) const { return rightPaths[speaker]; }
+
+private:
+    static double runPath (EarPath& path, float delaySamples, float shadowAmount, float stored);
+
+    double sampleRate = 48000.0;
+    EarPath leftPaths[bedChannelCount];
+    EarPath rightPaths[bedChannelCount];
+    SpeakerGeometry geometry[bedChannelCount];
+    // Zeros written since each speaker last sounded: once its delay lines hold nothing but
+    // zeros and its shadow filters have decayed, a silent speaker can be skipped without
+    // changing what the ears hear.
+    int32_t silentRun[bedChannelCount] {};
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+/** The engine's channel order for every 12-channel vector, output and meter. */
+enum BedChannel
+{
+    bedLeft, bedRight, bedCentre, bedLfe,
+    bedSideLeft, bedSideRight, bedRearLeft, bedRearRight,
+    bedTopFrontLeft, bedTopFrontRight, bedTopRearLeft, bedTopRearRight,
+    bedChannelCount
+};
+
+/** Levels and quality-control readings left by the engine after every block. */
+struct EngineMeters
+{
+    float inputPeakDb[2] { -200.0f, -200.0f };
+    float bedPeakDb[bedChannelCount] { -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f,
+                                       -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f };
+    /** Slot 0 the direct stem, 1 the ambience stem, 2 the LFE stem; block peaks before output gain. */
+    float stemPeakDb[3] { -200.0f, -200.0f, -200.0f };
+    float bedRmsDb[bedChannelCount] { -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f,
+                                      -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f };
+    float lfePeakDb = -200.0f;
+    float bedMaxPeakDb = -200.0f;
+    float ituMatchPercent = 100.0f;
+    float foldMatchPercent = 100.0f;
+    float heightRatioDb = -200.0f;
+    float frontCorrelation = 1.0f;
+    float unityResidualDb = -240.0f;
+    bool inputClip = false;
+    bool outputClip = false;
+    bool monitorActive = false;
+    bool directBusActive = false;
+    bool ambienceBusActive = false;
+    bool lfeBusActive = false;
+    bool directExcluded = false;
+    bool ambienceExcluded = false;
+    bool lfeExcluded = false;
+    float downmixErrorDb = 0.0f;
+    float monoCompatibility = 1.0f;
+    bool qcPass = true;
+    bool phaseLockEngaged = false;
+    float phaseLockReductionDb = 0.0f;
+};
+

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "AllpassDiffuser.h"
+#include "BinauralRenderer.h"
+#include "ButterworthFilter.h"
+#include "EngineMeters.h"
+#include "EngineSettings.h"
+#include "OnePoleSmoother.h"
+#include "PhaseRotator.h"
+
+/** Turns a stereo (or mono) input into the 12-channel 7.1.4 bed plus the direct, ambience
+    and LFE stems, sample by sample with no latency, and measures its own output.
+
+    Calling contract: prepare() before anything is processed (the only call that allocates);
+    fill settings() and call updateCoefficients() (or applySettings()) before each block;
+    process() once per block; read meters() afterwards. Not thread-safe, never locks. */
+class UpmixEngine
+{
+public:
+    UpmixEngine();
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset();
+    void applySettings (const EngineSettings& newSettings);
+    void updateCoefficients();
+
+    /** Bed pointers are in the engine's bed order (BedChannel). Input channels may share memory
+        with bed channels 0 and 1: each instant's input is read before any output is written. */
+    void process (const float* const* input, int numInputChannels,
+                  float* const* bed, int numBedChannels,
+                  float* const* directStem, int numDirectStemChannels,
+                  float* const* ambienceStem, int numAmbienceStemChannels,
+                  float* const* lfeStem, int numLfeStemChannels,
+                  int numSamples);
+
+    EngineSettings& settings() { return currentSettings; }
+    const EngineSettings& settings() const { return currentSettings; }
+    const EngineMeters& meters() const { return currentMeters; }
+
+    double getSampleRate() const { return sampleRate; }
+    int getMaximumBlockSize() const { return maximumBlockSize; }
+    bool isPrepared() const { return prepared; }
+
+    // Analysis states, for inspection.
+    float getSideRatio() const { return sideRatio; }
+    double getExtractionAmount() const { return extractionAmount.current; }
+    float getInputCorrelation() const { return inputCorrelation; }
+
+    // Building blocks, for inspection.
+    const ButterworthFilter& getLfeLowPass (int side) const { return lfeLowPass[side]; }
+    const ButterworthFilter& getRearHighCut (int side) const { return rearHighCut[side]; }
+    const ButterworthFilter& getHeightHighCut (int index) const { return heightHighCut[index]; }
+    const PhaseRotator& getLfeRotator() const { return lfeRotator; }
+    const AllpassDiffuser& getDiffuser (int index) const { return diffusers[index]; }
+
+    static constexpr int numDiffusers = 8;
+
+private:
+    struct SampleAnalysis;
+    struct BlockAccumulators;
+    void analyseAndExtract (float inL, float inR, SampleAnalysis& out);
+    void renderBed (const SampleAnalysis& in, float& ambienceLeftScaled, float& ambienceRightScaled);
+    void finishMeters (const BlockAccumulators& acc, int numSamples);
+
+    double sampleRate = 48000.0;
+    int maximumBlockSize = 512;
+    bool prepared = false;
+    EngineSettings currentSettings;
+    EngineMeters currentMeters;
+
+    float fullVector[bedChannelCount] {};
+    float directVector[bedChannelCount] {};
+    float ambienceVector[bedChannelCount] {};
+    float lfeVector[bedChannelCount] {};
+
+    ButterworthFilter lfeLowPass[2];
+    ButterworthFilter verticalHighPass[2];
+    ButterworthFilter rearHighCut[2];
+    ButterworthFilter heightHighCut[4];
+    PhaseRotator lfeRotator;
+
+    // Transient detector: coefficients and envelopes.
+    float fastAttack = 1.0f, fastRelease = 1.0f, slowAttack = 1.0f, slowRelease = 1.0f, holdRelease = 1.0f;
+    float fastEnvelope = 0.0f, slowEnvelope = 0.0f, transientHold = 0.0f;
+
+    AllpassDiffuser diffusers[numDiffusers];
+    BinauralRenderer binaural;
+
+    OnePoleSmoother separation, transientSensitivity, ambienceLevel, surroundLevel, rearLevel,
+        offPhaseVertical, onPhaseVertical, directWidth, heightRearLevel, lfeOn, bassSplit, lfeGainDb,
+        compatibility, dropVox, verticalLfeExclude, outputGainDb, outputGate, centreGain,
+        directTrimDb, ambienceTrimDb, lfeTrimDb, extractionAmount;
+
+    // A settled dB control costs no pow() per sample.
+    DecibelGain lfeGain, outputGain, directTrim, ambienceTrim, lfeTrim;
+
+    // Analysis and QC states.
+    float sideRatio = 0.0f;
+    double ituMatchState = 100.0;
+    double foldMatchState = 100.0;
+    double heightRatioState = -200.0;
+    double frontCorrelationState = 1.0;
+    float downmixErrorState = 0.0f;
+    float monoCompatibilityState = 1.0f;
+    float inputCorrelation = 1.0f;
+};
