@@ -59,7 +59,7 @@ private:
     struct SampleAnalysis;
     struct BlockAccumulators;
     void analyseAndExtract (float inL, float inR, SampleAnalysis& out);
-    void renderBed (const SampleAnalysis& in, float& ambienceLeftScaled, float& ambienceRightScaled);
+    void renderBed (SampleAnalysis& a);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
 
     double sampleRate = 48000.0;
