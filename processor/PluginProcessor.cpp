@@ -1,0 +1,177 @@
+#include "PluginProcessor.h"
+
+#include "BedChannelOrder.h"
+#include "BusLayoutRules.h"
+#include "BusView.h"
+#include "ParameterIds.h"
+#include "ParameterLayout.h"
+
+#include <algorithm>
+
+namespace
+{
+// Every engine buffer is sized for at least this many samples, however small the host's blocks.
+constexpr int minimumEngineBlockSize = 32;
+constexpr int presetWatchIntervalMs = 83;
+} // namespace
+
+juce::AudioProcessor::BusesProperties BrellwickHalvaneUpmixProcessor::makeBusesProperties()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("7.1.4 Bed", juce::AudioChannelSet::create7point1point4(), true)
+        .withOutput ("Direct / Lead", juce::AudioChannelSet::stereo(), false)
+        .withOutput ("Ambience / Height", juce::AudioChannelSet::stereo(), false)
+        .withOutput ("LFE", juce::AudioChannelSet::mono(), false);
+}
+
+BrellwickHalvaneUpmixProcessor::BrellwickHalvaneUpmixProcessor()
+    : juce::AudioProcessor (makeBusesProperties()),
+      parameters (*this, nullptr, "PARAMETERS", hvup::createParameterLayout())
+{
+    juce::ignoreUnused (lastPresetIndex, applyingPreset);
+    refreshEngine();
+    startTimer (presetWatchIntervalMs);
+}
+
+BrellwickHalvaneUpmixProcessor::~BrellwickHalvaneUpmixProcessor()
+{
+    stopTimer();
+}
+
+const juce::String BrellwickHalvaneUpmixProcessor::getName() const
+{
+    return "Brellwick Halvane Upmix";
+}
+
+juce::AudioProcessorEditor* BrellwickHalvaneUpmixProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool BrellwickHalvaneUpmixProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return hvup::isAcceptedBusesLayout (layout);
+}
+
+void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    engine.prepare (sampleRate, std::max (maximumExpectedSamplesPerBlock, minimumEngineBlockSize));
+    refreshEngine();
+    engine.reset();
+
+    // The upmix has no latency; setLatencySamples tells the host only when the value moves.
+    if (getLatencySamples() != 0)
+        setLatencySamples (0);
+
+    meters.sampleRate.store (sampleRate);
+}
+
+void BrellwickHalvaneUpmixProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void BrellwickHalvaneUpmixProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    auto input = hvup::BusView::of (*this, buffer, true, 0);
+    auto bed = hvup::BusView::of (*this, buffer, false, 0);
+
+    // The host leaves whatever it likes in output channels that carry no input.
+    for (int c = input.size(); c < bed.size(); ++c)
+        juce::FloatVectorOperations::clear (bed[c], numSamples);
+
+    if (bed.size() == 0)
+        return;
+
+    const bool bypassed = hvup::readRawParameter (parameters, hvup::ids::bypass) > 0.5f;
+
+    hvup::BusView stems[3];
+    for (int k = 0; k < 3; ++k)
+        if (isAuxBusActive (k))
+            stems[k] = hvup::BusView::of (*this, buffer, false, k + 1);
+
+    if (bypassed)
+    {
+        // In place the input and bed channels are the same memory; a separate buffer gets a copy.
+        for (int c = 0; c < std::min (input.size(), bed.size()); ++c)
+            if (input[c] != bed[c])
+                juce::FloatVectorOperations::copy (bed[c], input[c], numSamples);
+
+        for (auto& stem : stems)
+            stem.clear (numSamples);
+    }
+    else
+    {
+        refreshEngine();
+
+        for (auto& stem : stems)
+            stem.clear (numSamples);
+
+        auto engineBed = hvup::engineOrderedBed (bed, getBus (false, 0)->getCurrentLayout());
+        engine.process (input.data(), input.size(),
+                        engineBed.data(), engineBed.size(),
+                        stems[0].data(), stems[0].size(),
+                        stems[1].data(), stems[1].size(),
+                        stems[2].data(), stems[2].size(),
+                        numSamples);
+    }
+
+    publishMeters();
+}
+
+void BrellwickHalvaneUpmixProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void BrellwickHalvaneUpmixProcessor::timerCallback()
+{
+    // The factory-preset watcher runs here.
+}
+
+EngineSettings BrellwickHalvaneUpmixProcessor::makeEngineSettings() const noexcept
+{
+    return hvup::snapshotEngineSettings (parameters, { isAuxBusActive (0), isAuxBusActive (1), isAuxBusActive (2) });
+}
+
+bool BrellwickHalvaneUpmixProcessor::isAuxBusActive (int k) const noexcept
+{
+    const auto* bus = getBus (false, k + 1);
+    return bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0;
+}
+
+void BrellwickHalvaneUpmixProcessor::refreshEngine() noexcept
+{
+    engine.applySettings (makeEngineSettings());
+}
+
+void BrellwickHalvaneUpmixProcessor::publishMeters() noexcept
+{
+    meters.storeEngineMeters (engine.meters());
+    meters.directBusActive.store (isAuxBusActive (0));
+    meters.ambienceBusActive.store (isAuxBusActive (1));
+    meters.lfeBusActive.store (isAuxBusActive (2));
+    meters.latencySamples.store (getLatencySamples());
+    meters.sampleRate.store (currentSampleRate);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrellwickHalvaneUpmixProcessor();
+}
