@@ -12,6 +12,11 @@ class AllpassDiffuser
 public:
     static constexpr int maxStages = 4;
 
+    AllpassDiffuser() = default;
+    // The per-sample loop keeps raw views of its own buffers, so a copy would point at the original.
+    AllpassDiffuser (const AllpassDiffuser&) = delete;
+    AllpassDiffuser& operator= (const AllpassDiffuser&) = delete;
+
     /** Sizes the stage buffers (the only allocation); stage times in milliseconds. */
     void setup (double newSampleRate, float gain, const double (&stageTimesMs)[3])
     {
@@ -27,6 +32,11 @@ public:
         {
             const long length = std::max (8L, std::lround (stageTimesMs[s] * 0.001 * sampleRate));
             buffers[s].assign ((size_t) length, 0.0f);
+        }
+        for (int s = 0; s < maxStages; ++s)
+        {
+            stageData[s] = buffers[s].data();
+            stageLength[s] = (int32_t) buffers[s].size();
         }
     }
 
@@ -48,15 +58,15 @@ public:
     {
         for (int s = 0; s < stageCount; ++s)
         {
-            auto& buffer = buffers[s];
-            if (buffer.empty())
+            float* const buffer = stageData[s];
+            const int32_t length = stageLength[s];
+            if (length == 0)
                 continue;
             int32_t& w = writePositions[s];
-            const float y = buffer[(size_t) w] - g * x;
+            const float y = buffer[w] - g * x;
             const float stored = x + g * y;
-            buffer[(size_t) w] = std::fabs (stored) < 1.0e-20f ? 0.0f : stored;
-            if (++w == (int32_t) buffer.size())
-                w = 0;
+            buffer[w] = std::fabs (stored) < 1.0e-20f ? 0.0f : stored;
+            w = w + 1 == length ? 0 : w + 1;
             x = y;
         }
         return std::fabs (x) < 1.0e-20f ? 0.0f : x;
@@ -68,4 +78,7 @@ private:
     float g = 0.6f;
     std::vector<float> buffers[maxStages];
     int32_t writePositions[maxStages] {};
+    // Cached views of the buffers for the per-sample loop.
+    float* stageData[maxStages] {};
+    int32_t stageLength[maxStages] {};
 };

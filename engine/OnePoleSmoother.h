@@ -17,6 +17,8 @@ struct OnePoleSmoother
 
     double next()
     {
+        if (current == target)
+            return current; // settled: the glide below would give the same value
         const double v = current + (target - current) * coefficient;
         current = std::fabs (v) < 1.0e-24 ? 0.0 : v;
         return current;

@@ -10,6 +10,7 @@ constexpr float sqrtHalf = 0.70710677f;
 
 float flushFloat (float v) { return std::fabs (v) < 1.0e-20f ? 0.0f : v; }
 
+
 // A NaN or infinity would lodge in every recursive state downstream and silence the plug-in
 // until the next reset; it is treated as silence instead. Finite input passes bit for bit.
 float finiteOrSilence (float x) { return std::isfinite (x) ? x : 0.0f; }
@@ -189,6 +190,7 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
     const bool directExcluded = objectMode && s.excludeDirect && s.directBusActive;
     const bool ambienceExcluded = objectMode && s.excludeAmbience && s.ambienceBusActive;
     const bool lfeExcluded = objectMode && s.excludeLfe && s.lfeBusActive;
+    const bool anyExcluded = directExcluded || ambienceExcluded || lfeExcluded;
     const int monitor = s.monitor;
     const bool includeLfeInDownmix = s.downmixIncludeLfe;
 
@@ -214,15 +216,23 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         const float trimA = (float) ambienceTrim.fromDb (ambienceTrimDb.next());
         const float trimL = (float) lfeTrim.fromDb (lfeTrimDb.next());
 
+        // Excluded components leave the bed scaled by their trims; a component that stays
+        // contributes a factor of zero, which leaves the full vector's value unchanged.
+        const float directShare = directExcluded ? trimD : 0.0f;
+        const float ambienceShare = ambienceExcluded ? trimA : 0.0f;
+        const float lfeShare = lfeExcluded ? trimL : 0.0f;
         float bedValues[bedChannelCount];
         for (int ch = 0; ch < bedChannelCount; ++ch)
+            bedValues[ch] = fullVector[ch] - directVector[ch] * directShare - ambienceVector[ch] * ambienceShare - lfeVector[ch] * lfeShare;
+        if (anyExcluded)
         {
-            const float d = directExcluded ? directVector[ch] * trimD : 0.0f;
-            const float am = ambienceExcluded ? ambienceVector[ch] * trimA : 0.0f;
-            const float l = lfeExcluded ? lfeVector[ch] * trimL : 0.0f;
-            bedValues[ch] = fullVector[ch] - d - am - l;
-            const double residual = std::fabs ((double) bedValues[ch] + (double) d + (double) am + (double) l - (double) fullVector[ch]);
-            acc.unityResidual = std::max (acc.unityResidual, residual);
+            for (int ch = 0; ch < bedChannelCount; ++ch)
+            {
+                const double residual = std::fabs ((double) bedValues[ch] + (double) (directVector[ch] * directShare)
+                                                   + (double) (ambienceVector[ch] * ambienceShare) + (double) (lfeVector[ch] * lfeShare)
+                                                   - (double) fullVector[ch]);
+                acc.unityResidual = std::max (acc.unityResidual, residual);
+            }
         }
 
         // Stems are objects for a downstream renderer: taken before the bed's own shaping.
