@@ -86,7 +86,14 @@ struct Harness
         engine.prepare (sampleRate, blockSize);
     }
 
-    /** Applies settings, resets when asked, and renders the whole input in blocks of blockSize. */
+    /** New settings with every control already at its target, as after a reset. */
+    void settle (const EngineSettings& s)
+    {
+        engine.applySettings (s);
+        engine.reset();
+    }
+
+    /** Renders the whole input in blocks of blockSize. */
     void render (const std::vector<float>& left, const std::vector<float>* right, int blockSize = 512, int numInputs = -1)
     {
         const int total = (int) left.size();
