@@ -16,7 +16,7 @@ void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 } // namespace
 
 const juce::String BrandPanel::makerLine { "BRELLWICK PLUGINS" };
-const juce::String BrandPanel::tagline { "SOUND TOOLS FOR SMALL ROOMS" };
+const juce::String BrandPanel::tagline { "MIX ROOM TOOLS" };
 const juce::String BrandPanel::locationLine { "MADE IN BRELLWICK" };
 
 void BrandPanel::paint (juce::Graphics& g)
