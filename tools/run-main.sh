@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The main job: installs what the build needs, builds the VST3 and LV2 plug-ins, installs
+# them into ~/.vst3 and ~/.lv2, and shows from real hosts what a DAW will see: the VST3 through
+# the framework's VST3 hosting (tools/plugin-info), the LV2 through lilv (lv2ls, lv2info).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash tools/install-deps.sh
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -- HalvaneUpmix_VST3 HalvaneUpmix_LV2 plugin-info
+
+product="Brellwick Halvane Upmix"
+artefacts="build/HalvaneUpmix_artefacts/Release"
+vst3_dir="$HOME/.vst3"
+lv2_dir="$HOME/.lv2"
+mkdir -p "$vst3_dir" "$lv2_dir"
+rm -rf "$vst3_dir/$product.vst3" "$lv2_dir/$product.lv2"
+cp -R "$artefacts/VST3/$product.vst3" "$vst3_dir/"
+cp -R "$artefacts/LV2/$product.lv2" "$lv2_dir/"
+echo "Installed $vst3_dir/$product.vst3"
+echo "Installed $lv2_dir/$product.lv2"
+echo
+
+echo "== VST3, as a host loads it from $vst3_dir =="
+build/tools/plugin-info/plugin-info "$vst3_dir/$product.vst3"
+echo
+
+uri="https://brellwick.example/plugins/halvane-upmix"
+echo "== LV2, as lilv finds it in $lv2_dir =="
+if LV2_PATH="$lv2_dir" lv2ls | grep -qx "$uri"; then
+  LV2_PATH="$lv2_dir" lv2info "$uri" | grep -E '^\s*(Name|Class|Author|Port [0-9]+|Type|Symbol|Name|Minimum|Maximum|Default):' \
+    | sed -n '1,400p'
+else
+  echo "lv2ls does not list $uri" >&2
+  exit 1
+fi
