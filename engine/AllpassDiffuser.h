@@ -72,6 +72,47 @@ public:
         return std::fabs (x) < 1.0e-20f ? 0.0f : x;
     }
 
+    /** The same as process() on each sample in turn, run stage by stage over the block.
+        The output may be the input buffer. */
+    void processBlock (const float* input, float* output, int count)
+    {
+        const float* source = input;
+        for (int s = 0; s < stageCount; ++s)
+        {
+            float* const buffer = stageData[s];
+            const int32_t length = stageLength[s];
+            if (length == 0)
+                continue;
+            int32_t w = writePositions[s];
+            for (int done = 0; done < count;)
+            {
+                // Up to the end of the buffer the positions run straight, with no wrap to test.
+                const int segment = std::min (count - done, (int) (length - w));
+                const float* x = source + done;
+                float* y = output + done;
+                float* b = buffer + w;
+                for (int j = 0; j < segment; ++j)
+                {
+                    const float in = x[j];
+                    const float out = b[j] - g * in;
+                    const float stored = in + g * out;
+                    b[j] = std::fabs (stored) < 1.0e-20f ? 0.0f : stored;
+                    y[j] = out;
+                }
+                done += segment;
+                w += segment;
+                if (w == length)
+                    w = 0;
+            }
+            writePositions[s] = w;
+            source = output;
+        }
+        if (source != output) // no stage ran
+            std::copy (input, input + count, output);
+        for (int j = 0; j < count; ++j)
+            output[j] = std::fabs (output[j]) < 1.0e-20f ? 0.0f : output[j];
+    }
+
 private:
     double sampleRate = 48000.0;
     int32_t stageCount = 3;

@@ -81,8 +81,10 @@ double BinauralRenderer::runPath (EarPath& path, float delaySamples, float shado
     const int32_t i = (int32_t) d;
     const float frac = d - (float) i;
     const int32_t w = path.writePosition;
-    const int32_t p = (n + w - i) % n;
-    const int32_t q = (p - 1 + n) % n;
+    // Read positions i and i + 1 samples back (i < n - 2), wrapped without a division.
+    int32_t p = w - i;
+    p += p < 0 ? n : 0;
+    const int32_t q = p == 0 ? n - 1 : p - 1;
     const float y = (1.0f - frac) * path.buffer[(size_t) p] + frac * path.buffer[(size_t) q];
 
     path.buffer[(size_t) w] = stored;

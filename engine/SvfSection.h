@@ -52,6 +52,7 @@ private:
         ic2 = flush (2.0 * low - ic2);
     }
 
-    // Silence must never leave denormals circulating in the integrators.
-    static double flush (double v) { return std::fabs (v) < 1.0e-24 ? 0.0 : v; }
+    // Silence must never leave denormals circulating in the integrators. Written as a product
+    // rather than a branch: it runs twice per section per sample.
+    static double flush (double v) { return v * (double) (std::fabs (v) >= 1.0e-24); }
 };

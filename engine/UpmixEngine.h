@@ -56,10 +56,32 @@ public:
     static constexpr int numDiffusers = 8;
 
 private:
-    struct SampleAnalysis;
+    // The pipeline runs over chunks of up to chunkSize samples in stages (feeds, diffusion,
+    // shaping, output), each stage sample by sample in order, so every recursion sees exactly
+    // the sequence it would see one sample at a time.
+    static constexpr int chunkSize = 64;
+
+    /** Per-sample values handed from one stage of the pipeline to the next within a chunk. */
+    struct ChunkScratch
+    {
+        float inL[chunkSize], inR[chunkSize];             // untouched input
+        float lfe[chunkSize];
+        float directL[chunkSize], directR[chunkSize];     // direct pair
+        float ambienceL[chunkSize], ambienceR[chunkSize]; // raw ambience pair
+        float ambL[chunkSize], ambR[chunkSize];           // level-scaled ambience
+        float heightL[chunkSize], heightR[chunkSize];     // ambience for the height feeds
+        float compatibility[chunkSize];
+        float surround[chunkSize], rearGain[chunkSize], topFront[chunkSize], topRear[chunkSize], norm[chunkSize];
+        float directMid[chunkSize];
+        float direct[bedChannelCount][chunkSize];         // the direct vector
+        float feeds[numDiffusers][chunkSize];             // diffused and shaped ambience feeds
+    };
+
     struct BlockAccumulators;
-    void analyseAndExtract (float inL, float inR, SampleAnalysis& out);
-    void renderBed (SampleAnalysis& a);
+    void analyseAndExtract (int n);
+    void renderDirectAndFeeds (int n);
+    void diffuseAndShape (int count);
+    void assembleVectors (int n);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
 
     double sampleRate = 48000.0;
@@ -93,6 +115,8 @@ private:
 
     // A settled dB control costs no pow() per sample.
     DecibelGain lfeGain, outputGain, directTrim, ambienceTrim, lfeTrim;
+
+    ChunkScratch scratch;
 
     // Analysis and QC states.
     float sideRatio = 0.0f;

@@ -1,0 +1,135 @@
+// Bed rendering: the direct component (fronts, centre, width, on-phase heights), the ambience
+// spread over sides, rears and heights through the diffusers, and the full vector.
+#include "EngineMath.h"
+#include "UpmixEngine.h"
+
+#include <algorithm>
+
+using enginemath::sqrtHalf;
+
+void UpmixEngine::renderDirectAndFeeds (int n)
+{
+    auto& k = scratch;
+    const float c = (float) compatibility.next();
+    const float e = (float) centreGain.next();
+    k.compatibility[n] = c;
+
+    const float dL = k.directL[n];
+    const float dR = k.directR[n];
+    const float mid = (dL + dR) * 0.5f;
+    const float side = (dL - dR) * 0.5f;
+    k.directMid[n] = mid;
+
+    // The centre leaves each front at sqrt(1/2) of its level, so the ITU fold-down is unchanged.
+    const float centre = e * mid;
+    const float frontL = dL - sqrtHalf * e * mid;
+    const float frontR = dR - sqrtHalf * e * mid;
+
+    const float o = (float) onPhaseVertical.next();
+    const float frontScale = 1.0f - 0.3f * o * (1.0f - c);
+    const float topFrontL = o * sqrtHalf * frontL;
+    const float topFrontR = o * sqrtHalf * frontR;
+    const float topRearL = o * 0.5f * frontL;
+    const float topRearR = o * 0.5f * frontR;
+
+    const float dw = (float) directWidth.next();
+    const float sideL = dw * side;
+    const float sideR = -dw * side;
+
+    // "Exact" takes out of the fronts what the fold-down of the other direct feeds adds back.
+    auto& d = k.direct;
+    d[bedLeft][n] = frontScale * frontL - c * sqrtHalf * (sideL + topFrontL + topRearL);
+    d[bedRight][n] = frontScale * frontR - c * sqrtHalf * (sideR + topFrontR + topRearR);
+    d[bedCentre][n] = centre;
+    d[bedLfe][n] = 0.0f;
+    d[bedSideLeft][n] = sideL;
+    d[bedSideRight][n] = sideR;
+    d[bedRearLeft][n] = 0.0f;
+    d[bedRearRight][n] = 0.0f;
+    d[bedTopFrontLeft][n] = topFrontL;
+    d[bedTopFrontRight][n] = topFrontR;
+    d[bedTopRearLeft][n] = topRearL;
+    d[bedTopRearRight][n] = topRearR;
+
+    const float level = (float) ambienceLevel.next();
+    const float ambL = level * k.ambienceL[n];
+    const float ambR = level * k.ambienceR[n];
+    k.ambL[n] = ambL;
+    k.ambR[n] = ambR;
+
+    const float x = (float) verticalLfeExclude.next();
+    const float vL = ambL + ((float) verticalHighPass[0].highPass (ambL) - ambL) * x;
+    const float vR = ambR + ((float) verticalHighPass[1].highPass (ambR) - ambR) * x;
+
+    // Drop VOX removes what both sides share (a centred vocal) from the height feeds.
+    const float dv = (float) dropVox.next();
+    k.heightL[n] = vL + ((vL - vR) * 0.5f - vL) * dv;
+    k.heightR[n] = vR + ((vR - vL) * 0.5f - vR) * dv;
+
+    const float surround = (float) surroundLevel.next();
+    const float rear = (float) rearLevel.next();
+    const float offPhase = (float) offPhaseVertical.next();
+    const float heightRear = (float) heightRearLevel.next();
+    const float rearGain = rear * surround;
+    const float topFront = offPhase * sqrtHalf;
+    const float topRear = heightRear * topFront;
+    k.surround[n] = surround;
+    k.rearGain[n] = rearGain;
+    k.topFront[n] = topFront;
+    k.topRear[n] = topRear;
+    // One side's four feeds together carry half the power of its ambience, whatever the balance.
+    k.norm[n] = 1.0f / std::sqrt (std::max (0.05f, 2.0f * (surround * surround + rearGain * rearGain + topFront * topFront + topRear * topRear)));
+}
+
+void UpmixEngine::diffuseAndShape (int count)
+{
+    auto& k = scratch;
+    // Sides and rears take the ambience before the vertical filtering; only the heights take it after.
+    const float* const inputs[numDiffusers] { k.ambL, k.ambR, k.ambL, k.ambR, k.heightL, k.heightR, k.heightL, k.heightR };
+    const float* const gains[numDiffusers] { k.surround, k.surround, k.rearGain, k.rearGain, k.topFront, k.topFront, k.topRear, k.topRear };
+    for (int i = 0; i < numDiffusers; ++i)
+    {
+        float* feed = k.feeds[i];
+        diffusers[i].processBlock (inputs[i], feed, count);
+        for (int n = 0; n < count; ++n)
+            feed[n] = feed[n] * gains[i][n] * k.norm[n];
+    }
+
+    // High cuts on the rears and heights; the sides are never high-cut. The six filters run
+    // side by side, sample by sample, so their recursions overlap instead of queueing.
+    ButterworthFilter* const highCuts[6] { &rearHighCut[0], &rearHighCut[1], &heightHighCut[0], &heightHighCut[1], &heightHighCut[2], &heightHighCut[3] };
+    for (int n = 0; n < count; ++n)
+        for (int i = 0; i < 6; ++i)
+            k.feeds[i + 2][n] = (float) highCuts[i]->lowPass (k.feeds[i + 2][n]);
+}
+
+void UpmixEngine::assembleVectors (int n)
+{
+    const auto& k = scratch;
+    const float c = k.compatibility[n];
+    const float sideL = k.feeds[0][n], sideR = k.feeds[1][n];
+    const float rearL = k.feeds[2][n], rearR = k.feeds[3][n];
+    const float topFrontL = k.feeds[4][n], topFrontR = k.feeds[5][n];
+    const float topRearL = k.feeds[6][n], topRearR = k.feeds[7][n];
+
+    // "Exact" puts the raw ambience into the fronts minus what the fold-down adds back.
+    ambienceVector[bedLeft] = c * (k.ambienceL[n] - sqrtHalf * (sideL + rearL + topFrontL + topRearL));
+    ambienceVector[bedRight] = c * (k.ambienceR[n] - sqrtHalf * (sideR + rearR + topFrontR + topRearR));
+    ambienceVector[bedCentre] = 0.0f;
+    ambienceVector[bedLfe] = 0.0f;
+    ambienceVector[bedSideLeft] = sideL;
+    ambienceVector[bedSideRight] = sideR;
+    ambienceVector[bedRearLeft] = rearL;
+    ambienceVector[bedRearRight] = rearR;
+    ambienceVector[bedTopFrontLeft] = topFrontL;
+    ambienceVector[bedTopFrontRight] = topFrontR;
+    ambienceVector[bedTopRearLeft] = topRearL;
+    ambienceVector[bedTopRearRight] = topRearR;
+
+    for (int ch = 0; ch < bedChannelCount; ++ch)
+        directVector[ch] = k.direct[ch][n];
+    lfeVector[bedLfe] = k.lfe[n];
+
+    for (int ch = 0; ch < bedChannelCount; ++ch)
+        fullVector[ch] = ambienceVector[ch] + directVector[ch] + lfeVector[ch];
+}

@@ -1,0 +1,59 @@
+// First stage per sample: the LFE band, the bass split, transient and width analysis, and the
+// split of the (remaining) stereo signal into a direct and an ambience pair.
+#include "EngineMath.h"
+#include "UpmixEngine.h"
+
+#include <algorithm>
+
+using enginemath::flush;
+
+void UpmixEngine::analyseAndExtract (int n)
+{
+    auto& c = scratch;
+    const float inL = c.inL[n];
+    const float inR = c.inR[n];
+
+    const double lowL = lfeLowPass[0].lowPass (inL);
+    const double lowR = lfeLowPass[1].lowPass (inR);
+    const double split = bassSplit.next();
+    const double on = lfeOn.next();
+    const double gain = lfeGain.fromDb (lfeGainDb.next());
+
+    // The LFE is the sum of both low bands, not their average.
+    const float lfe = (float) (lowR + lowL) * (float) on * (float) gain;
+    c.lfe[n] = (float) lfeRotator.process ((double) lfe);
+
+    // Subtractive crossover: the mains lose exactly the band the LFE receives.
+    const float mainL = inL - (float) split * (float) lowL;
+    const float mainR = inR - (float) split * (float) lowR;
+
+    const float u = std::fabs (mainL) + std::fabs (mainR);
+    // Attack or release follows the audio itself, so it is chosen by selects, not branches.
+    const float fastCoefficient = u > fastEnvelope ? fastAttack : fastRelease;
+    const float slowCoefficient = u > slowEnvelope ? slowAttack : slowRelease;
+    fastEnvelope = flush (fastEnvelope + (u - fastEnvelope) * fastCoefficient);
+    slowEnvelope = flush (slowEnvelope + (u - slowEnvelope) * slowCoefficient);
+    float t = (fastEnvelope - slowEnvelope) / std::max (1.0e-5f, slowEnvelope);
+    t = std::min (std::max (std::min (std::max (t, 0.0f), 4.0f) * 0.5f, 0.0f), 1.0f);
+    const float released = flush (transientHold + (t - transientHold) * holdRelease);
+    transientHold = t > transientHold ? t : released;
+    const float h = std::clamp (transientHold, 0.0f, 1.0f);
+
+    // A fixed per-sample glide: the width estimate moves over a few thousand samples.
+    sideRatio = flush (sideRatio + (std::fabs (mainL - mainR) / (std::fabs (mainL) + std::fabs (mainR) + 1.0e-9f) - sideRatio) * 0.002f);
+
+    const double sep = separation.next();
+    extractionAmount.target = std::clamp (((double) sideRatio * 0.72 + 0.28) * sep, 0.0, 1.0);
+    const double extraction = extractionAmount.next();
+
+    // Transients stay in the direct path: a full-scale attack keeps only 3 % of the extraction.
+    const double sensitivity = transientSensitivity.next();
+    const float w = std::clamp ((1.0f - (float) sensitivity * h * 0.97f) * (float) extraction, 0.0f, 1.0f);
+
+    const float directL = (1.0f - w) * mainL;
+    const float directR = (1.0f - w) * mainR;
+    c.directL[n] = directL;
+    c.directR[n] = directR;
+    c.ambienceL[n] = mainL - directL;
+    c.ambienceR[n] = mainR - directR;
+}
