@@ -34,8 +34,15 @@ juce::AudioProcessor::BusesLayout layoutOf (Set input, Set bed, Set direct, Set 
     return layout;
 }
 
-const auto bedOnly = layoutOf (Set::stereo(), Set::create7point1point4(), Set::disabled(), Set::disabled(), Set::disabled());
-const auto bedAndStems = layoutOf (Set::stereo(), Set::create7point1point4(), Set::stereo(), Set::stereo(), Set::mono());
+juce::AudioProcessor::BusesLayout bedOnly()
+{
+    return layoutOf (Set::stereo(), Set::create7point1point4(), Set::disabled(), Set::disabled(), Set::disabled());
+}
+
+juce::AudioProcessor::BusesLayout bedAndStems()
+{
+    return layoutOf (Set::stereo(), Set::create7point1point4(), Set::stereo(), Set::stereo(), Set::mono());
+}
 
 /** Uncorrelated noise on each side plus a shared bass line: a programme with ambience,
     direct sound and low end. */
@@ -204,11 +211,11 @@ TEST_F (HostedVst3, OffersTheBedAndThreeStemBusesThatTheHostSwitches)
     EXPECT_EQ (plugin().getTotalNumOutputChannels(), 12);
     EXPECT_EQ (plugin().getChannelLayoutOfBus (false, 0), Set::create7point1point4());
 
-    ASSERT_TRUE (plugin().setBusesLayout (bedAndStems));
+    ASSERT_TRUE (plugin().setBusesLayout (bedAndStems()));
     EXPECT_EQ (plugin().getTotalNumOutputChannels(), 17);
     EXPECT_EQ (plugin().getChannelLayoutOfBus (false, 3), Set::mono());
 
-    ASSERT_TRUE (plugin().setBusesLayout (bedOnly));
+    ASSERT_TRUE (plugin().setBusesLayout (bedOnly()));
     EXPECT_EQ (plugin().getTotalNumOutputChannels(), 12);
 
     EXPECT_TRUE (plugin().setBusesLayout (layoutOf (Set::mono(), Set::stereo(), Set::disabled(), Set::disabled(), Set::disabled())));
@@ -245,7 +252,7 @@ TEST_F (HostedVst3, ListsThe35ParametersWithTheirNamesUnitsAndTexts)
 
 TEST_F (HostedVst3, StemModeMovesTheProgrammeBetweenBedAndStems)
 {
-    prepareWith (bedAndStems);
+    prepareWith (bedAndStems());
     setNormalised ("Center Mode", 0.5f); // "Discrete": the centre speaker gets its own feed
     const auto programme = makeProgramme (48000);
     const int settled = 4 * blockSize;
@@ -283,7 +290,7 @@ TEST_F (HostedVst3, RearsAndHeightsReachTheirOwnSpeakers)
     for (const auto& c : { Case { 0.0f, 1.0f, true }, Case { 1.0f, 0.0f, false } })
     {
         SCOPED_TRACE (c.rearsDarker ? "rear high cut at 2 kHz" : "height high cut at 2 kHz");
-        prepareWith (bedOnly);
+        prepareWith (bedOnly());
         setNormalised ("Rear High Cut", c.rearCutNormalised);
         setNormalised ("Height High Cut", c.heightCutNormalised);
         const auto bed = play (programme);
@@ -302,7 +309,7 @@ TEST_F (HostedVst3, RearsAndHeightsReachTheirOwnSpeakers)
 
 TEST_F (HostedVst3, BypassPassesTheInputAndSilencesEverythingElse)
 {
-    prepareWith (bedAndStems);
+    prepareWith (bedAndStems());
     setNormalised ("Bypass", 1.0f);
     const auto programme = makeProgramme (8 * blockSize);
     const auto out = play (programme);

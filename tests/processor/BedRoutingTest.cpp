@@ -60,10 +60,12 @@ void makeChannelsDistinct (ProcessorHarness& harness)
 // buffer, which the framework orders L R C LFE Lss Rss Ltf Rtf Ltr Rtr Lrs Rrs.
 const std::vector<int> busChannelOf714 { 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9 };
 
+// Layouts are made when a test runs: the framework's leak check runs before the test
+// framework's own globals (its parameter lists among them) are destroyed.
 struct RoutingCase
 {
     const char* what;
-    juce::AudioProcessor::BusesLayout layout;
+    juce::AudioProcessor::BusesLayout (*layout)();
     int numInputs;
     std::vector<int> busChannelOfEngineChannel;
     bool stems;
@@ -96,7 +98,7 @@ class BedRouting : public ::testing::TestWithParam<RoutingCase>
 TEST_P (BedRouting, EveryEngineChannelLandsOnTheBusChannelOfItsSpeaker)
 {
     const auto& c = GetParam();
-    ProcessorHarness harness (c.layout);
+    ProcessorHarness harness (c.layout());
     makeChannelsDistinct (harness);
     if (c.stems)
     {
@@ -144,8 +146,8 @@ TEST_P (BedRouting, EveryEngineChannelLandsOnTheBusChannelOfItsSpeaker)
 INSTANTIATE_TEST_SUITE_P (
     Layouts,
     BedRouting,
-    ::testing::Values (RoutingCase { "stereo in, 7.1.4 bed", ProcessorHarness::layoutOf (Set::stereo(), Set::create7point1point4()), 2, busChannelOf714, false },
-                       RoutingCase { "mono in, 7.1.4 bed", ProcessorHarness::layoutOf (Set::mono(), Set::create7point1point4()), 1, busChannelOf714, false },
-                       RoutingCase { "stereo in, stereo bed", ProcessorHarness::layoutOf (Set::stereo(), Set::stereo()), 2, { 0, 1 }, false },
-                       RoutingCase { "stereo in, 7.1.4 bed and stems", ProcessorHarness::withAllStems(), 2, busChannelOf714, true }),
+    ::testing::Values (RoutingCase { "stereo in, 7.1.4 bed", [] { return ProcessorHarness::layoutOf (Set::stereo(), Set::create7point1point4()); }, 2, busChannelOf714, false },
+                       RoutingCase { "mono in, 7.1.4 bed", [] { return ProcessorHarness::layoutOf (Set::mono(), Set::create7point1point4()); }, 1, busChannelOf714, false },
+                       RoutingCase { "stereo in, stereo bed", [] { return ProcessorHarness::layoutOf (Set::stereo(), Set::stereo()); }, 2, { 0, 1 }, false },
+                       RoutingCase { "stereo in, 7.1.4 bed and stems", [] { return ProcessorHarness::withAllStems(); }, 2, busChannelOf714, true }),
     caseName);

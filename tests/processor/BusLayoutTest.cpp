@@ -11,14 +11,10 @@ struct LayoutCase
     bool accepted;
 };
 
-const Set bed714 = Set::create7point1point4();
-const Set stereo = Set::stereo();
-const Set mono = Set::mono();
-const Set off = Set::disabled();
-
-const std::vector<LayoutCase>& layoutCases()
+std::vector<LayoutCase> layoutCases()
 {
-    static const std::vector<LayoutCase> cases {
+    const Set bed714 = Set::create7point1point4(), stereo = Set::stereo(), mono = Set::mono(), off = Set::disabled();
+    return {
         { "stereo in, 7.1.4 bed, stems off", ProcessorHarness::layoutOf (stereo, bed714), true },
         { "mono in, 7.1.4 bed", ProcessorHarness::layoutOf (mono, bed714), true },
         { "stereo in, stereo bed", ProcessorHarness::layoutOf (stereo, stereo), true },
@@ -41,7 +37,6 @@ const std::vector<LayoutCase>& layoutCases()
         { "LCR input", ProcessorHarness::layoutOf (Set::createLCR(), bed714), false },
         { "7.1.4 input", ProcessorHarness::layoutOf (bed714, bed714), false },
     };
-    return cases;
 }
 } // namespace
 
@@ -76,11 +71,11 @@ TEST (BusLayouts, NewInstanceDeclaresTheFiveBuses)
         Set defaultSet;
         bool enabled;
     };
-    const Expected buses[] { { true, 0, "Input", stereo, true },
-                             { false, 0, "7.1.4 Bed", bed714, true },
-                             { false, 1, "Direct / Lead", stereo, false },
-                             { false, 2, "Ambience / Height", stereo, false },
-                             { false, 3, "LFE", mono, false } };
+    const Expected buses[] { { true, 0, "Input", Set::stereo(), true },
+                             { false, 0, "7.1.4 Bed", Set::create7point1point4(), true },
+                             { false, 1, "Direct / Lead", Set::stereo(), false },
+                             { false, 2, "Ambience / Height", Set::stereo(), false },
+                             { false, 3, "LFE", Set::mono(), false } };
 
     ASSERT_EQ (processor.getBusCount (true), 1);
     ASSERT_EQ (processor.getBusCount (false), 4);
