@@ -79,26 +79,53 @@ TEST_F (HostedLv2, FindsTheProductByItsUri)
     EXPECT_EQ (description.numOutputChannels, 17);
 }
 
-TEST_F (HostedLv2, ListsTheParametersInHostOrder)
+TEST_F (HostedLv2, ListsEveryParameter)
 {
-    const juce::StringArray expected { "Preset", "Monitor", "Bypass", "Kill", "Output Gain", "Center Mode", "Drop VOX",
-                                       "Downmix Compatibility", "Direct Width", "On-phase Vertical", "Off-phase Vertical",
-                                       "Height Rear Level", "Rear High Cut", "Height High Cut", "Rear Level", "Surround Level",
-                                       "Ambience Level", "Separation", "Transient Sensitivity", "Decorrelation", "LFE Mode",
-                                       "LFE Low Pass", "LFE Slope", "LFE Gain", "LFE Phase", "Vertical LFE Exclude",
-                                       "Downmix Include LFE", "Stem Mode", "Exclude Direct from Bed", "Exclude Ambience from Bed",
-                                       "Exclude LFE from Bed", "Direct Stem Trim", "Ambience Stem Trim", "LFE Stem Trim", "Phase Lock" };
+    juce::StringArray expected { "Preset", "Monitor", "Bypass", "Kill", "Output Gain", "Center Mode", "Drop VOX",
+                                 "Downmix Compatibility", "Direct Width", "On-phase Vertical", "Off-phase Vertical",
+                                 "Height Rear Level", "Rear High Cut", "Height High Cut", "Rear Level", "Surround Level",
+                                 "Ambience Level", "Separation", "Transient Sensitivity", "Decorrelation", "LFE Mode",
+                                 "LFE Low Pass", "LFE Slope", "LFE Gain", "LFE Phase", "Vertical LFE Exclude",
+                                 "Downmix Include LFE", "Stem Mode", "Exclude Direct from Bed", "Exclude Ambience from Bed",
+                                 "Exclude LFE from Bed", "Direct Stem Trim", "Ambience Stem Trim", "LFE Stem Trim", "Phase Lock" };
+    // This host lists patch parameters by URI rather than in declaration order (the declared
+    // order is checked in the bundle's data by the lilv test), and adds the wrapper's "enabled"
+    // port as its own bypass switch.
     juce::StringArray names;
     for (auto* p : instance->getParameters())
-        names.add (p->getName (100));
-    // The host may add its own controls (the wrapper's "enabled" and "free wheeling" ports) after ours.
-    ASSERT_GE (names.size(), expected.size());
-    names.removeRange (expected.size(), names.size());
-    EXPECT_EQ (names, expected);
+        if (p != instance->getBypassParameter())
+            names.add (p->getName (100));
+    names.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
+}
+
+TEST_F (HostedLv2, SeesEachRangeInRealUnits)
+{
+    // LV2 carries a parameter's range but neither its value texts nor its skew: this host
+    // prints plain numbers and maps its travel linearly.
+    struct Case
+    {
+        const char* name;
+        const char* bottom;
+        const char* top;
+    };
+    for (const auto& c : { Case { "Output Gain", "-24", "12" }, Case { "Rear High Cut", "2000", "20000" }, Case { "LFE Low Pass", "40", "120" },
+                           Case { "Ambience Level", "0", "150" }, Case { "LFE Phase", "-180", "180" } })
+    {
+        SCOPED_TRACE (c.name);
+        auto* p = parameterNamed (c.name);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getText (0.0f, 100), c.bottom);
+        EXPECT_EQ (p->getText (1.0f, 100), c.top);
+    }
 }
 
 TEST_F (HostedLv2, PlaysTheProgrammeIntoStemsOrBedAsTheStemModeSays)
 {
+    // The stem buses are optional port groups, which the host leaves off until asked.
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 12);
+    ASSERT_TRUE (instance->enableAllBuses());
     ASSERT_EQ (instance->getTotalNumOutputChannels(), 17);
     instance->prepareToPlay (sampleRate, blockSize);
     const int settled = 4 * blockSize;
