@@ -53,6 +53,8 @@ void BinauralRenderer::setup (double newSampleRate)
         g.rightShadowAmount = (float) (0.75 * rightShadowedness);
         buildPath (leftPaths[i], sampleRate, leftShadowedness);
         buildPath (rightPaths[i], sampleRate, rightShadowedness);
+        placeRead (leftPaths[i], g.leftDelaySamples);
+        placeRead (rightPaths[i], g.rightDelaySamples);
     }
     clear();
 }
@@ -71,18 +73,25 @@ void BinauralRenderer::clear()
     }
 }
 
-double BinauralRenderer::runPath (EarPath& path, float delaySamples, float shadowAmount, float stored)
+void BinauralRenderer::placeRead (EarPath& path, float delaySamples)
+{
+    const int32_t n = (int32_t) path.buffer.size();
+    // At least one sample of delay, and room for the interpolation's second tap.
+    const float d = delaySamples < 1.0f ? 1.0f : std::min ((float) (n - 3), delaySamples);
+    path.readOffset = (int32_t) d;
+    path.readFraction = d - (float) path.readOffset;
+}
+
+double BinauralRenderer::runPath (EarPath& path, float shadowAmount, float stored)
 {
     const int32_t n = (int32_t) path.buffer.size();
     if (n == 0)
         return stored;
 
-    const float d = delaySamples < 1.0f ? 1.0f : std::min ((float) (n - 3), delaySamples);
-    const int32_t i = (int32_t) d;
-    const float frac = d - (float) i;
+    const float frac = path.readFraction;
     const int32_t w = path.writePosition;
     // Read positions i and i + 1 samples back (i < n - 2), wrapped without a division.
-    int32_t p = w - i;
+    int32_t p = w - path.readOffset;
     p += p < 0 ? n : 0;
     const int32_t q = p == 0 ? n - 1 : p - 1;
     const float y = (1.0f - frac) * path.buffer[(size_t) p] + frac * path.buffer[(size_t) q];
@@ -122,8 +131,8 @@ BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedC
 
         const float stored = silent ? 0.0f : x;
         const auto& g = geometry[i];
-        leftSum += runPath (left, g.leftDelaySamples, g.leftShadowAmount, stored) * g.leftGain;
-        rightSum += runPath (right, g.rightDelaySamples, g.rightShadowAmount, stored) * g.rightGain;
+        leftSum += runPath (left, g.leftShadowAmount, stored) * g.leftGain;
+        rightSum += runPath (right, g.rightShadowAmount, stored) * g.rightGain;
     }
     return { (float) (leftSum * outputScale), (float) (rightSum * outputScale) };
 }

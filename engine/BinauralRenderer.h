@@ -19,6 +19,9 @@ public:
         double shadowCutoffHz = 9000.0;
         double shadowG = 0.0;
         double shadowState = 0.0;
+        // The ear's delay as a read offset and interpolation fraction, fixed by setup.
+        int32_t readOffset = 1;
+        float readFraction = 0.0f;
     };
 
     struct SpeakerGeometry
@@ -47,7 +50,8 @@ public:
     const EarPath& getRightPath (int speaker) const { return rightPaths[speaker]; }
 
 private:
-    static double runPath (EarPath& path, float delaySamples, float shadowAmount, float stored);
+    static void placeRead (EarPath& path, float delaySamples);
+    static double runPath (EarPath& path, float shadowAmount, float stored);
 
     double sampleRate = 48000.0;
     EarPath leftPaths[bedChannelCount];
