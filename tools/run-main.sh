@@ -27,10 +27,21 @@ echo
 
 uri="https://brellwick.example/plugins/halvane-upmix"
 echo "== LV2, as lilv finds it in $lv2_dir =="
-if LV2_PATH="$lv2_dir" lv2ls | grep -qx "$uri"; then
-  LV2_PATH="$lv2_dir" lv2info "$uri" | grep -E '^\s*(Name|Class|Author|Port [0-9]+|Type|Symbol|Name|Minimum|Maximum|Default):' \
-    | sed -n '1,400p'
-else
+if ! LV2_PATH="$lv2_dir" lv2ls | grep -qxF "$uri"; then
   echo "lv2ls does not list $uri" >&2
   exit 1
 fi
+echo "lv2ls lists $uri"
+LV2_PATH="$lv2_dir" lv2info "$uri" | awk '
+  function flush() { if (port != "") printf "  port %-3s %-4s %-8s %-14s %s\n", port, dir, kind, sym, des }
+  /^\t(Name|Author):/ { print }
+  /^\tPort [0-9]+:/ { flush(); port = $2; sub(":", "", port); dir = kind = sym = des = "" }
+  /InputPort/ { dir = "in" }
+  /OutputPort/ { dir = "out" }
+  /#AudioPort/ { kind = "audio" }
+  /#ControlPort/ { kind = "control" }
+  /#AtomPort/ { kind = "atom" }
+  /Symbol:/ { sym = $2 }
+  /Designation:/ { des = $2; sub(/.*#/, "", des) }
+  END { flush() }'
+echo "  parameters declared: $(grep -c 'a lv2:Parameter' "$lv2_dir/$product.lv2/dsp.ttl")"
