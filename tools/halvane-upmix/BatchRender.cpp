@@ -1,0 +1,305 @@
+#include "BatchRender.h"
+
+#include "Interrupt.h"
+#include "PendingOutput.h"
+#include "ProgrammeSource.h"
+#include "ProgressBar.h"
+#include "ReportFormat.h"
+
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace hvup::render
+{
+namespace
+{
+const char* const demoBaseName = "halvane-demo";
+
+/** The file-name ending of each monitor mode's render. */
+juce::String monitorSuffix (int monitor)
+{
+    switch (monitor)
+    {
+        case 1:
+            return "-itu-downmix";
+        case 2:
+            return "-source";
+        case 3:
+            return "-binaural";
+        default:
+            return "-714";
+    }
+}
+
+juce::File resolve (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code ignored;
+    if (a.existsAsFile() && b.existsAsFile())
+        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), ignored);
+    return a == b;
+}
+
+RenderTargets targetsFor (const juce::File& bed, bool stems)
+{
+    RenderTargets t;
+    t.bed = bed;
+    t.stems = stems;
+    if (stems)
+    {
+        const auto stemBase = bed.getParentDirectory().getChildFile (bed.getFileNameWithoutExtension());
+        t.direct = stemBase.withFileExtension ("").getSiblingFile (stemBase.getFileName() + "-direct.wav");
+        t.ambience = stemBase.getSiblingFile (stemBase.getFileName() + "-ambience.wav");
+        t.lfe = stemBase.getSiblingFile (stemBase.getFileName() + "-lfe.wav");
+    }
+    return t;
+}
+
+juce::Array<juce::File> filesOf (const RenderTargets& t)
+{
+    juce::Array<juce::File> files { t.bed };
+    if (t.stems)
+        files.addArray ({ t.direct, t.ambience, t.lfe });
+    return files;
+}
+
+struct Planned
+{
+    FileReport report;
+    RenderRequest request;
+    bool runnable = false;
+    juce::int64 lengthInSamples = 0;
+    double sampleRate = 48000.0;
+};
+
+void printError (const juce::String& file, const juce::String& cause)
+{
+    std::cerr << "halvane-upmix: " << file << ": " << cause << std::endl;
+}
+
+bool writeReport (const juce::String& path, const juce::String& json, bool force)
+{
+    const auto target = resolve (path);
+    PendingOutput pending (force);
+    juce::String error, failed;
+    const auto temporary = pending.add (target, error);
+    if (temporary.isEmpty())
+    {
+        printError (target.getFullPathName(), error);
+        return false;
+    }
+    {
+        juce::FileOutputStream out ((juce::File (temporary)));
+        if (! out.openedOk() || ! out.writeText (json, false, false, nullptr) || (out.flush(), out.getStatus().failed()))
+        {
+            printError (target.getFullPathName(), "cannot write the report: " + out.getStatus().getErrorMessage());
+            return false;
+        }
+    }
+    if (! pending.commit (failed, error))
+    {
+        printError (failed, error);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int renderAll (const CommandLine& options, const ParameterValues& values, int monitor)
+{
+    const bool demo = options.inputs.isEmpty();
+    const int count = demo ? 1 : options.inputs.size();
+
+    // Where the outputs go: a named file for one input, else a folder (or beside each input).
+    juce::File outputFolder, outputFile;
+    if (options.output.isNotEmpty())
+    {
+        const auto out = resolve (options.output);
+        const bool folderMode = count > 1 || out.isDirectory() || options.output.endsWithChar ('/');
+        if (folderMode)
+        {
+            if (out.existsAsFile())
+            {
+                printError (out.getFullPathName(), "is a file; with several inputs -o names a folder");
+                return 2;
+            }
+            if (! out.isDirectory() && ! out.createDirectory().wasOk())
+            {
+                printError (out.getFullPathName(), "cannot create the output folder: " + juce::String (std::strerror (errno)));
+                return 1;
+            }
+            outputFolder = out;
+        }
+        else
+        {
+            outputFile = out;
+        }
+    }
+
+    if (options.reportPath.isNotEmpty() && resolve (options.reportPath).exists() && ! options.force)
+    {
+        printError (resolve (options.reportPath).getFullPathName(), "already exists (use --force to overwrite)");
+        return 1;
+    }
+
+    std::vector<Planned> plan (static_cast<size_t> (count));
+    juce::Array<juce::File> inputs;
+    for (const auto& input : options.inputs)
+        inputs.add (resolve (input));
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& p = plan[static_cast<size_t> (i)];
+        p.request.demo = demo;
+        p.request.format = options.format;
+        p.request.force = options.force;
+        p.request.parameterValues = values;
+        p.request.monitor = monitor;
+        p.report.format = options.format;
+        p.report.monitor = monitor;
+
+        juce::String baseName = demoBaseName;
+        juce::File besideInput = juce::File::getCurrentWorkingDirectory();
+        if (! demo)
+        {
+            p.request.input = inputs[i];
+            p.report.input = inputs[i].getFullPathName();
+            baseName = inputs[i].getFileNameWithoutExtension();
+            besideInput = inputs[i].getParentDirectory();
+
+            InputInfo info;
+            juce::String error;
+            if (! inspectInputFile (inputs[i], info, error))
+            {
+                p.report.result.errorFile = p.report.input;
+                p.report.result.error = error;
+                continue;
+            }
+            p.lengthInSamples = info.lengthInSamples;
+            p.sampleRate = info.sampleRate;
+        }
+        else
+        {
+            p.report.input = "demo programme";
+            p.lengthInSamples = static_cast<juce::int64> (20.0 * 48000.0);
+        }
+
+        const auto defaultName = baseName + monitorSuffix (monitor) + ".wav";
+        const auto bed = outputFile != juce::File() ? outputFile
+                                                    : (outputFolder != juce::File() ? outputFolder : besideInput).getChildFile (defaultName);
+        p.request.targets = targetsFor (bed, options.stems);
+        p.report.targets = p.request.targets;
+
+        juce::String problemFile, problem;
+        for (const auto& target : filesOf (p.request.targets))
+        {
+            for (const auto& input : inputs)
+                if (sameFile (target, input))
+                {
+                    problemFile = target.getFullPathName();
+                    problem = "is an input; refusing to overwrite it";
+                }
+            for (int j = 0; j < i && problem.isEmpty(); ++j)
+                for (const auto& earlier : filesOf (plan[static_cast<size_t> (j)].request.targets))
+                    if (plan[static_cast<size_t> (j)].runnable && earlier == target)
+                    {
+                        problemFile = target.getFullPathName();
+                        problem = "is also the output of " + plan[static_cast<size_t> (j)].report.input;
+                    }
+            if (problem.isEmpty() && target.exists() && ! options.force)
+            {
+                problemFile = target.getFullPathName();
+                problem = "already exists (use --force to overwrite)";
+            }
+            if (problem.isNotEmpty())
+                break;
+        }
+        if (problem.isNotEmpty())
+        {
+            p.report.result.errorFile = problemFile;
+            p.report.result.error = problem;
+            continue;
+        }
+        p.runnable = true;
+    }
+
+    // Render in parallel: every file has its own processor, so the files are independent.
+    juce::int64 totalFrames = 0;
+    double framesToSeconds = 0.0;
+    std::vector<size_t> runnable;
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].runnable)
+        {
+            runnable.push_back (i);
+            totalFrames += plan[i].lengthInSamples;
+            framesToSeconds = 1.0 / plan[i].sampleRate; // for the speed display only
+        }
+
+    std::atomic<juce::int64> framesDone { 0 };
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<int> filesDone { 0 };
+    const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+    const int workers = std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (runnable.size()));
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back ([&] {
+            for (size_t j = nextJob++; j < runnable.size(); j = nextJob++)
+            {
+                auto& p = plan[runnable[j]];
+                if (interrupted())
+                {
+                    p.report.result.interrupted = true;
+                    continue;
+                }
+                p.report.result = renderFile (p.request, framesDone);
+                ++filesDone;
+            }
+        });
+
+    ProgressBar progress (! options.quiet);
+    while (filesDone.load() < static_cast<int> (runnable.size()) && ! threads.empty())
+    {
+        progress.update (framesDone.load(), totalFrames, filesDone.load(), static_cast<int> (runnable.size()),
+                         static_cast<double> (framesDone.load()) * framesToSeconds);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        if (interrupted())
+            break;
+    }
+    for (auto& t : threads)
+        t.join();
+    progress.clear();
+
+    if (interrupted())
+    {
+        std::cerr << "halvane-upmix: interrupted; no output written for the files that were not finished" << std::endl;
+        return 130;
+    }
+
+    int status = 0;
+    std::vector<FileReport> reports;
+    for (auto& p : plan)
+    {
+        const auto& result = p.report.result;
+        if (result.ok)
+        {
+            std::cout << formatSummary (p.report) << std::endl;
+        }
+        else
+        {
+            printError (result.errorFile, result.error);
+            status = 1;
+        }
+        reports.push_back (p.report);
+    }
+
+    if (options.reportPath.isNotEmpty() && ! writeReport (options.reportPath, formatJsonReport (reports), options.force))
+        status = 1;
+    return status;
+}
+} // namespace hvup::render

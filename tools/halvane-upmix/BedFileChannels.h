@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+namespace hvup::render
+{
+/** One channel of the 7.1.4 WAV file. */
+struct BedFileChannel
+{
+    const char* wavName;                          // as ffprobe names it
+    juce::AudioChannelSet::ChannelType busType;   // the bed bus channel that feeds it
+    std::uint32_t maskBit;                        // its WAVE_FORMAT_EXTENSIBLE speaker bit
+};
+
+/** The twelve channels of the 7.1.4 file in the order that its channel mask implies
+    (ascending speaker bits): FL FR FC LFE BL BR SL SR TFL TFR TBL TBR.
+
+    WAV calls the pair behind the listener "back" and the pair beside the listener "side";
+    the bed bus calls them surround rear and surround side. The engine's rear pair therefore
+    lands in the file's back channels and its side pair in the file's side channels. */
+const std::array<BedFileChannel, 12>& bedFileChannels() noexcept;
+
+/** The OR of the twelve speaker bits: 0x2D63F. */
+std::uint32_t bedChannelMask() noexcept;
+
+/** Masks of the stem files and of a stereo monitor render. */
+inline constexpr std::uint32_t stereoChannelMask = 0x3;  // FL FR
+inline constexpr std::uint32_t lfeChannelMask = 0x8;     // LFE
+} // namespace hvup::render

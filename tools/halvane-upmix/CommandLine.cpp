@@ -1,0 +1,223 @@
+#include "CommandLine.h"
+
+namespace hvup::render
+{
+namespace
+{
+bool parseBits (const juce::String& text, SampleFormat& format)
+{
+    if (text == "16")
+        format = SampleFormat::int16;
+    else if (text == "24")
+        format = SampleFormat::int24;
+    else if (text == "32f")
+        format = SampleFormat::float32;
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
+{
+    ParsedCommandLine parsed;
+    auto& o = parsed.options;
+    bool onlyInputsFollow = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& arg = arguments[i];
+
+        if (onlyInputsFollow || ! arg.startsWith ("-") || arg == "-")
+        {
+            o.inputs.add (arg);
+            continue;
+        }
+        if (arg == "--")
+        {
+            onlyInputsFollow = true;
+            continue;
+        }
+
+        // Options written --name=value are split here; the rest take the next argument.
+        juce::String name = arg, inlineValue;
+        bool hasInlineValue = false;
+        if (arg.startsWith ("--") && arg.containsChar ('='))
+        {
+            name = arg.upToFirstOccurrenceOf ("=", false, false);
+            inlineValue = arg.fromFirstOccurrenceOf ("=", false, false);
+            hasInlineValue = true;
+        }
+
+        auto takeValue = [&] (juce::String& value) -> bool {
+            if (hasInlineValue)
+            {
+                value = inlineValue;
+                return true;
+            }
+            if (i + 1 >= arguments.size())
+            {
+                parsed.error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+
+        auto flag = [&] (bool& target) -> bool {
+            if (hasInlineValue)
+            {
+                parsed.error = name + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+
+        juce::String value;
+        if (name == "-o" || name == "--output")
+        {
+            if (! takeValue (o.output))
+                return parsed;
+        }
+        else if (name == "--bits")
+        {
+            if (! takeValue (value))
+                return parsed;
+            if (! parseBits (value, o.format))
+            {
+                parsed.error = "--bits " + value + ": unknown bit depth; valid: 16, 24, 32f";
+                return parsed;
+            }
+        }
+        else if (name == "--stems")
+        {
+            if (! flag (o.stems))
+                return parsed;
+        }
+        else if (name == "--preset")
+        {
+            if (! takeValue (o.preset))
+                return parsed;
+        }
+        else if (name == "--set")
+        {
+            if (! takeValue (value))
+                return parsed;
+            if (! value.containsChar ('=') || value.startsWithChar ('='))
+            {
+                parsed.error = "--set " + value + ": expected ID=VALUE";
+                return parsed;
+            }
+            o.assignments.add ({ value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                 value.fromFirstOccurrenceOf ("=", false, false).trim(),
+                                 "--set " + value });
+        }
+        else if (name == "--monitor")
+        {
+            if (! takeValue (value))
+                return parsed;
+            o.assignments.add ({ "monitor", value.trim(), "--monitor " + value });
+        }
+        else if (name == "--jobs" || name == "-j")
+        {
+            if (! takeValue (value))
+                return parsed;
+            if (! value.containsOnly ("0123456789") || value.isEmpty() || value.getIntValue() < 1 || value.length() > 4)
+            {
+                parsed.error = "--jobs " + value + ": expected a whole number from 1 to 9999";
+                return parsed;
+            }
+            o.jobs = value.getIntValue();
+        }
+        else if (name == "--report")
+        {
+            if (! takeValue (o.reportPath))
+                return parsed;
+            if (o.reportPath.isEmpty())
+            {
+                parsed.error = "--report needs a file name";
+                return parsed;
+            }
+        }
+        else if (name == "--quiet" || name == "-q")
+        {
+            if (! flag (o.quiet))
+                return parsed;
+        }
+        else if (name == "--force" || name == "-f")
+        {
+            if (! flag (o.force))
+                return parsed;
+        }
+        else if (name == "--list-parameters")
+        {
+            if (! flag (o.listParameters))
+                return parsed;
+        }
+        else if (name == "--list-presets")
+        {
+            if (! flag (o.listPresets))
+                return parsed;
+        }
+        else if (name == "--help" || name == "-h")
+        {
+            if (! flag (o.help))
+                return parsed;
+        }
+        else if (name == "--version")
+        {
+            if (! flag (o.version))
+                return parsed;
+        }
+        else
+        {
+            parsed.error = "unknown option " + name + " (see --help)";
+            return parsed;
+        }
+    }
+
+    if (o.output.isEmpty() && arguments.contains ("-o"))
+        parsed.error = "-o needs a file or folder name";
+    return parsed;
+}
+
+juce::String usageText()
+{
+    return R"(Usage: halvane-upmix [INPUT...] [-o OUTPUT] [options]
+
+Upmixes stereo or mono WAV, AIFF or FLAC files to a 7.1.4 bed (one 12-channel WAV:
+FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) with Brellwick Halvane Upmix, exactly as the
+plug-in renders them in a DAW with the same settings. With no INPUT it renders a built-in
+20-second demo programme to halvane-demo-714.wav.
+
+Output
+  -o, --output PATH     the output file for one input, the output folder for several
+                        (default: INPUT-714.wav beside each input)
+  --bits 16|24|32f      sample format (default 24-bit integer)
+  --stems               also write the direct, ambience and LFE stems (NAME-direct.wav,
+                        NAME-ambience.wav, NAME-lfe.wav), rendered with the stem buses active:
+                        bed plus stems add up to the full render
+  -f, --force           overwrite existing output files (never an input)
+  --report FILE.json    write the QC summary with a per-second timeline as JSON
+
+Settings
+  --preset NAME|INDEX   apply a factory preset (see --list-presets)
+  --set ID=VALUE        set a parameter in its own units, as a choice name, or on/off
+                        (see --list-parameters); applied after the preset, in order
+  --monitor MODE        render a monitor mode: "7.1.4 Bed" (default), "ITU Downmix",
+                        "Exact Source" or "Binaural"; other than the bed, a stereo file
+  --list-parameters     list every parameter: ID, name, range, default, choices
+  --list-presets        list the factory presets
+
+Running
+  -j, --jobs N          files rendered at once (default: one per core)
+  -q, --quiet           no progress bar (it is shown only on a terminal anyway)
+  -h, --help            this text
+  --version             the program's version
+
+Exit status: 0 when every file rendered, 1 when a file failed, 2 for a command-line
+error, 130 when interrupted. A failed or interrupted render leaves no output file.
+)";
+}
+} // namespace hvup::render

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ExtensibleWavWriter.h"
+
+#include <juce_core/juce_core.h>
+
+namespace hvup::render
+{
+/** One `--set ID=VALUE` (or `--monitor MODE`, which is `--set monitor=MODE`). */
+struct Assignment
+{
+    juce::String id;
+    juce::String value;
+    juce::String asTyped; // for error messages
+};
+
+/** Everything the command line asks for. */
+struct CommandLine
+{
+    juce::StringArray inputs;
+    juce::String output;                  // -o: a file for one input, a folder for several
+    SampleFormat format = SampleFormat::int24;
+    bool stems = false;
+    juce::String preset;                  // --preset NAME or index; empty: none
+    juce::Array<Assignment> assignments;  // in command-line order
+    int jobs = 0;                         // 0: one per core
+    bool quiet = false;
+    bool force = false;
+    juce::String reportPath;
+    bool listParameters = false;
+    bool listPresets = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedCommandLine
+{
+    CommandLine options;
+    juce::String error; // empty when the command line is valid
+};
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);
+
+juce::String usageText();
+} // namespace hvup::render

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace hvup::render
+{
+/** Sample formats that the renderer writes. */
+enum class SampleFormat
+{
+    int16,
+    int24,
+    float32
+};
+
+int bitsPerSample (SampleFormat format) noexcept;
+
+/** What one WAV file holds: rate, channel count and the WAVE_FORMAT_EXTENSIBLE speaker mask
+    whose set bits name the file's channels in ascending bit order. */
+struct WavLayout
+{
+    std::uint32_t sampleRate = 48000;
+    int numChannels = 2;
+    std::uint32_t channelMask = 0x3;
+    SampleFormat format = SampleFormat::int24;
+};
+
+/** A streaming WAV writer that always writes WAVE_FORMAT_EXTENSIBLE with an explicit channel
+    mask, and switches to RF64 (EBU Tech 3306) when the file grows past what a RIFF size field
+    can hold.
+
+    The header has a fixed size: a 28-byte JUNK chunk sits where RF64's ds64 chunk goes, so
+    `finish` can decide between RIFF and RF64 once the length is known and rewrite the header
+    in place. Samples arrive as float channels and are interleaved here; integer formats are
+    rounded to the nearest step and clipped to full scale. */
+class ExtensibleWavWriter
+{
+public:
+    /** The largest value of a RIFF size field (the file's length less 8 bytes). */
+    static constexpr std::uint64_t defaultRiffLimitBytes = 0xffffffffull;
+
+    ExtensibleWavWriter() = default;
+    ~ExtensibleWavWriter();
+    ExtensibleWavWriter (const ExtensibleWavWriter&) = delete;
+    ExtensibleWavWriter& operator= (const ExtensibleWavWriter&) = delete;
+
+    /** Creates (or truncates) the file and writes a provisional header. */
+    bool open (const std::string& path, const WavLayout& layout);
+
+    /** Appends numFrames frames; channels[c] points to numFrames samples of channel c. */
+    bool write (const float* const* channels, int numFrames);
+
+    /** Writes the final header, flushes and closes. The file is complete only if this
+        returns true. */
+    bool finish();
+
+    /** Closes without finishing (the caller deletes the file). */
+    void abandon() noexcept;
+
+    /** Why the last call failed, e.g. "No space left on device". */
+    const std::string& error() const noexcept { return lastError; }
+
+    std::uint64_t framesWritten() const noexcept { return frames; }
+
+    /** A file whose RIFF size (length less 8 bytes) would exceed this is written as RF64.
+        Lowered by tests to exercise RF64 with small files. */
+    void setRiffLimitBytes (std::uint64_t bytes) noexcept { riffLimitBytes = bytes; }
+
+    static constexpr int headerBytes = 104;
+
+private:
+    bool writeHeader (bool rf64);
+    bool fail (const char* what);
+
+    std::FILE* file = nullptr;
+    WavLayout layout;
+    std::uint64_t frames = 0;
+    std::uint64_t riffLimitBytes = defaultRiffLimitBytes;
+    std::vector<unsigned char> interleaved;
+    std::string lastError;
+};
+} // namespace hvup::render

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace hvup::render
+{
+/** Where the audio to upmix comes from: an audio file or the built-in demo programme. */
+class ProgrammeSource
+{
+public:
+    virtual ~ProgrammeSource() = default;
+
+    virtual int numChannels() const = 0;
+    virtual double sampleRate() const = 0;
+    virtual juce::int64 lengthInSamples() const = 0;
+
+    /** Reads numSamples from position start into the first channels of destination. */
+    virtual bool read (juce::AudioBuffer<float>& destination, juce::int64 start, int numSamples) = 0;
+};
+
+/** What an input file holds, found from its header alone. */
+struct InputInfo
+{
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    juce::int64 lengthInSamples = 0;
+    juce::String formatName;
+};
+
+/** Opens a WAV, AIFF or FLAC file that the upmix can take (mono or stereo, a positive
+    sample rate, as much audio as its header announces). On failure, returns null and sets
+    `error` to the cause, without the file name. */
+std::unique_ptr<ProgrammeSource> openInputFile (const juce::File& file, juce::String& error);
+
+/** The same checks, keeping only the header facts (so a long batch keeps no files open). */
+bool inspectInputFile (const juce::File& file, InputInfo& info, juce::String& error);
+
+/** The built-in demo programme. */
+std::unique_ptr<ProgrammeSource> makeDemoSource();
+} // namespace hvup::render

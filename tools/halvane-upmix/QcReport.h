@@ -1,0 +1,69 @@
+#pragma once
+
+#include "processor/PublishedMeters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace hvup::render
+{
+/** The plug-in's quality-control readings at one moment (or the worst over a stretch). */
+struct QcReadings
+{
+    float ituMatchPercent = 100.0f;
+    float downmixErrorDb = 0.0f;
+    float monoCompatibility = 1.0f;
+    float unityResidualDb = -240.0f;
+    bool qcPass = true;
+};
+
+/** One second of the timeline. */
+struct QcSecond
+{
+    int second = 0;
+    std::vector<float> peakDb; // per written channel
+    QcReadings worst;          // the worst reading of the second; qcPass: every block passed
+    bool clip = false;         // a written sample beyond full scale
+};
+
+/** What the renderer reports about one file: peaks per channel, clip flags, the plug-in's
+    QC meters at the end of the file and at their worst, and the verdict. */
+struct QcSummary
+{
+    juce::StringArray channelNames; // the bed file's channels, then the stem files' channels
+    std::vector<float> peakDb;
+    std::vector<bool> clipped;
+    QcReadings last, worst;
+    bool inputClip = false;
+    bool stemsActive = false;
+    bool pass = true;
+    juce::StringArray warnings;
+    std::vector<QcSecond> timeline;
+};
+
+/** Collects the summary block by block, from the written samples and from the meters that
+    the processor publishes after every block (the same values the plug-in's QC panel shows). */
+class QcCollector
+{
+public:
+    QcCollector (juce::StringArray channelNames, double sampleRate, bool stemsActive);
+
+    /** channels[c] holds numSamples samples of written channel c, in channelNames order. */
+    void addBlock (const float* const* channels, int numSamples, const PublishedMeters& meters);
+
+    QcSummary finish();
+
+private:
+    QcSummary summary;
+    double sampleRate;
+    juce::int64 position = 0;
+    std::vector<float> peaks;
+};
+
+/** Peak in dBFS, -240 at or below 1e-12. */
+float peakToDb (float peak) noexcept;
+
+/** "APPLE QC PASS" or "APPLE QC WARN", as the plug-in's badge reads. */
+juce::String verdictText (const QcSummary& summary);
+} // namespace hvup::render

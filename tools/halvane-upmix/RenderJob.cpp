@@ -1,0 +1,232 @@
+#include "RenderJob.h"
+
+#include "BedFileChannels.h"
+#include "Interrupt.h"
+#include "PendingOutput.h"
+#include "ProgrammeSource.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace hvup::render
+{
+namespace
+{
+// Input is read this many host blocks at a time.
+constexpr int blocksPerRead = 16;
+
+// Processors are built and torn down one at a time: construction registers timers and
+// parameter listeners with the framework, which expects the message thread's discipline.
+std::mutex processorLifetimeMutex;
+
+struct ProcessorDeleter
+{
+    void operator() (BrellwickHalvaneUpmixProcessor* p) const
+    {
+        std::lock_guard<std::mutex> lock (processorLifetimeMutex);
+        delete p;
+    }
+};
+using ProcessorPtr = std::unique_ptr<BrellwickHalvaneUpmixProcessor, ProcessorDeleter>;
+
+ProcessorPtr makeProcessor()
+{
+    std::lock_guard<std::mutex> lock (processorLifetimeMutex);
+    return ProcessorPtr (new BrellwickHalvaneUpmixProcessor());
+}
+
+juce::AudioProcessor::BusesLayout layoutFor (int inputChannels, bool stems)
+{
+    using Set = juce::AudioChannelSet;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (inputChannels == 1 ? Set::mono() : Set::stereo());
+    layout.outputBuses.add (Set::create7point1point4());
+    layout.outputBuses.add (stems ? Set::stereo() : Set::disabled());
+    layout.outputBuses.add (stems ? Set::stereo() : Set::disabled());
+    layout.outputBuses.add (stems ? Set::mono() : Set::disabled());
+    return layout;
+}
+
+/** One output file: its writer and which process-buffer channels it takes, in file order. */
+struct OutputFile
+{
+    juce::File target;
+    ExtensibleWavWriter writer;
+    std::vector<int> bufferChannels;
+    std::vector<const float*> pointers;
+};
+} // namespace
+
+RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
+{
+    RenderResult result;
+    result.errorFile = request.demo ? juce::String ("demo programme") : request.input.getFullPathName();
+
+    juce::String error;
+    auto source = request.demo ? makeDemoSource() : openInputFile (request.input, error);
+    if (source == nullptr)
+    {
+        result.error = error;
+        return result;
+    }
+    result.sampleRate = source->sampleRate();
+    result.lengthInSamples = source->lengthInSamples();
+    result.inputChannels = source->numChannels();
+
+    auto processor = makeProcessor();
+    applyParameterValues (*processor, request.parameterValues);
+    result.settings = describeSettings (*processor);
+
+    const bool stems = request.targets.stems;
+    if (! processor->setBusesLayout (layoutFor (source->numChannels(), stems)))
+    {
+        result.error = "the processor refused the bus layout for this input";
+        return result;
+    }
+    const double rate = source->sampleRate();
+    processor->prepareToPlay (rate, hostBlockSize);
+
+    // Where each file channel sits in the buffer that processBlock gets.
+    auto& p = *processor;
+    const auto bedLayout = p.getChannelLayoutOfBus (false, 0);
+    std::vector<std::unique_ptr<OutputFile>> outputs;
+    juce::StringArray channelNames;
+    auto addOutput = [&] (const juce::File& target, std::vector<int> channels, const juce::StringArray& names) {
+        auto out = std::make_unique<OutputFile>();
+        out->target = target;
+        out->bufferChannels = std::move (channels);
+        out->pointers.resize (out->bufferChannels.size());
+        channelNames.addArray (names);
+        outputs.push_back (std::move (out));
+    };
+
+    std::uint32_t bedMask = bedChannelMask();
+    if (request.monitor == 0)
+    {
+        std::vector<int> channels;
+        juce::StringArray names;
+        for (const auto& channel : bedFileChannels())
+        {
+            channels.push_back (p.getChannelIndexInProcessBlockBuffer (false, 0, bedLayout.getChannelIndexForType (channel.busType)));
+            names.add (channel.wavName);
+        }
+        addOutput (request.targets.bed, channels, names);
+    }
+    else
+    {
+        // A monitor mode plays on the bed's first two channels and silences the others.
+        bedMask = stereoChannelMask;
+        addOutput (request.targets.bed,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 0, 0), p.getChannelIndexInProcessBlockBuffer (false, 0, 1) },
+                   { "FL", "FR" });
+    }
+    if (stems)
+    {
+        addOutput (request.targets.direct,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 1, 0), p.getChannelIndexInProcessBlockBuffer (false, 1, 1) },
+                   { "direct L", "direct R" });
+        addOutput (request.targets.ambience,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 2, 0), p.getChannelIndexInProcessBlockBuffer (false, 2, 1) },
+                   { "ambience L", "ambience R" });
+        addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
+    }
+
+    PendingOutput pending (request.force);
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        auto& out = *outputs[i];
+        const auto temporary = pending.add (out.target, error);
+        if (temporary.isEmpty())
+        {
+            result.errorFile = out.target.getFullPathName();
+            result.error = error;
+            return result;
+        }
+        WavLayout layout;
+        layout.sampleRate = static_cast<std::uint32_t> (juce::roundToInt (rate));
+        layout.numChannels = static_cast<int> (out.bufferChannels.size());
+        layout.channelMask = i == 0 ? bedMask : (layout.numChannels == 1 ? lfeChannelMask : stereoChannelMask);
+        layout.format = request.format;
+        if (! out.writer.open (temporary.toStdString(), layout))
+        {
+            result.errorFile = out.target.getFullPathName();
+            result.error = out.writer.error();
+            return result;
+        }
+    }
+
+    QcCollector qc (channelNames, rate, stems && request.monitor == 0);
+    std::vector<const float*> qcPointers (static_cast<size_t> (channelNames.size()));
+
+    const int inputChannels = source->numChannels();
+    const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> chunk (inputChannels, hostBlockSize * blocksPerRead);
+    juce::AudioBuffer<float> io (bufferChannels, hostBlockSize);
+    juce::MidiBuffer midi;
+
+    const juce::int64 length = source->lengthInSamples();
+    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunk.getNumSamples())
+    {
+        if (interrupted())
+        {
+            result.interrupted = true;
+            result.error = "interrupted; no output written";
+            return result;
+        }
+
+        const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunk.getNumSamples(), length - chunkStart));
+        if (! source->read (chunk, chunkStart, chunkLength))
+        {
+            result.error = "read error at sample " + juce::String (chunkStart);
+            return result;
+        }
+
+        for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
+        {
+            const int n = std::min (hostBlockSize, chunkLength - offset);
+            juce::AudioBuffer<float> block (io.getArrayOfWritePointers(), bufferChannels, n);
+            for (int c = 0; c < inputChannels; ++c)
+                block.copyFrom (p.getChannelIndexInProcessBlockBuffer (true, 0, c), 0, chunk, c, offset, n);
+
+            p.processBlock (block, midi);
+
+            size_t q = 0;
+            for (auto& out : outputs)
+            {
+                for (size_t c = 0; c < out->bufferChannels.size(); ++c)
+                    qcPointers[q++] = out->pointers[c] = block.getReadPointer (out->bufferChannels[c]);
+                if (! out->writer.write (out->pointers.data(), n))
+                {
+                    result.errorFile = out->target.getFullPathName();
+                    result.error = out->writer.error();
+                    return result;
+                }
+            }
+            qc.addBlock (qcPointers.data(), n, p.getPublishedMeters());
+            framesDone.fetch_add (n, std::memory_order_relaxed);
+        }
+    }
+
+    for (auto& out : outputs)
+    {
+        if (! out->writer.finish())
+        {
+            result.errorFile = out->target.getFullPathName();
+            result.error = out->writer.error();
+            return result;
+        }
+    }
+    if (interrupted())
+    {
+        result.interrupted = true;
+        result.error = "interrupted; no output written";
+        return result;
+    }
+    if (! pending.commit (result.errorFile, result.error))
+        return result;
+
+    result.qc = qc.finish();
+    result.ok = true;
+    return result;
+}
+} // namespace hvup::render

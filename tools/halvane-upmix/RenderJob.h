@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ExtensibleWavWriter.h"
+#include "ParameterSettings.h"
+#include "QcReport.h"
+
+#include <atomic>
+
+namespace hvup::render
+{
+/** The block size the renderer plays the processor with, as a DAW would. */
+inline constexpr int hostBlockSize = 512;
+
+/** The files one render writes. */
+struct RenderTargets
+{
+    juce::File bed;                 // the 7.1.4 bed, or the stereo monitor render
+    bool stems = false;
+    juce::File direct, ambience, lfe;
+};
+
+/** One input and everything needed to render it on its own. */
+struct RenderRequest
+{
+    juce::File input;               // ignored for the demo
+    bool demo = false;
+    RenderTargets targets;
+    SampleFormat format = SampleFormat::int24;
+    bool force = false;
+    ParameterValues parameterValues;
+    int monitor = 0;                // 0 renders the 7.1.4 bed; others a stereo file
+};
+
+struct RenderResult
+{
+    bool ok = false;
+    bool interrupted = false;
+    juce::String errorFile;         // the file the error is about
+    juce::String error;
+    double sampleRate = 0.0;
+    juce::int64 lengthInSamples = 0;
+    int inputChannels = 0;
+    juce::StringPairArray settings;
+    QcSummary qc;
+};
+
+/** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and
+    writes its files. Adds every rendered sample frame to `framesDone` as it goes. Safe to
+    call from several threads at once; each call has its own processor. */
+RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone);
+} // namespace hvup::render

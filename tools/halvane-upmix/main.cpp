@@ -1,0 +1,79 @@
+// halvane-upmix: renders stereo files to a 7.1.4 bed with the plug-in's own processor.
+#include "BatchRender.h"
+#include "CommandLine.h"
+#include "Interrupt.h"
+#include "ParameterSettings.h"
+#include "PendingOutput.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+int usageError (const juce::String& message)
+{
+    std::cerr << "halvane-upmix: " << message << std::endl;
+    return 2;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    using namespace hvup::render;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+    const auto parsed = parseCommandLine (arguments);
+    if (parsed.error.isNotEmpty())
+        return usageError (parsed.error);
+    const auto& options = parsed.options;
+
+    if (options.help)
+    {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.version)
+    {
+        std::cout << "halvane-upmix " << HALVANE_UPMIX_VERSION << std::endl;
+        return 0;
+    }
+
+    // The processor's timers need a message manager, even though no message loop runs here.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    installInterruptHandlers();
+    PendingOutput::rememberUmask();
+
+    // One processor on the main thread resolves the settings; each render then starts a
+    // fresh processor from the resulting parameter values.
+    BrellwickHalvaneUpmixProcessor reference;
+
+    if (options.listParameters || options.listPresets)
+    {
+        if (options.listParameters)
+            std::cout << listParameters (reference);
+        if (options.listPresets)
+            std::cout << listPresets();
+        return 0;
+    }
+
+    juce::String error;
+    if (options.preset.isNotEmpty())
+    {
+        int index = 0;
+        if (! findPreset (options.preset, index, error) || ! applyPreset (reference, index, error))
+            return usageError (error);
+    }
+    for (const auto& assignment : options.assignments)
+        if (! applyAssignment (reference, assignment, error))
+            return usageError (error);
+
+    const int monitor = monitorIndex (reference);
+    if (monitor != 0 && options.stems)
+        return usageError ("--stems needs the monitor at \"7.1.4 Bed\"; the other monitor modes silence the stems");
+
+    return renderAll (options, captureParameterValues (reference), monitor);
+}
