@@ -25,8 +25,6 @@ constexpr float silenceThreshold = 1.0e-9f;
 void buildPath (BinauralRenderer::EarPath& path, double sampleRate, double shadowedness)
 {
     path.sampleRate = sampleRate;
-    path.buffer.assign ((size_t) std::ceil (sampleRate * 0.0009) + 4, 0.0f);
-    path.writePosition = 0;
     path.shadowState = 0.0;
     path.shadowCutoffHz = std::min (std::max (9000.0 - 6000.0 * shadowedness, 200.0), 0.45 * sampleRate);
     const double t = std::tan (pi * path.shadowCutoffHz / sampleRate);
@@ -51,10 +49,11 @@ void BinauralRenderer::setup (double newSampleRate)
         const double rightShadowedness = std::max (-f, 0.0);
         g.leftShadowAmount = (float) (0.75 * leftShadowedness);
         g.rightShadowAmount = (float) (0.75 * rightShadowedness);
+        lines[i].buffer.assign ((size_t) std::ceil (sampleRate * 0.0009) + 4, 0.0f);
         buildPath (leftPaths[i], sampleRate, leftShadowedness);
         buildPath (rightPaths[i], sampleRate, rightShadowedness);
-        placeRead (leftPaths[i], g.leftDelaySamples);
-        placeRead (rightPaths[i], g.rightDelaySamples);
+        placeRead (leftPaths[i], lines[i], g.leftDelaySamples);
+        placeRead (rightPaths[i], lines[i], g.rightDelaySamples);
     }
     clear();
 }
@@ -63,43 +62,40 @@ void BinauralRenderer::clear()
 {
     for (int i = 0; i < bedChannelCount; ++i)
     {
-        for (auto* path : { &leftPaths[i], &rightPaths[i] })
-        {
-            std::fill (path->buffer.begin(), path->buffer.end(), 0.0f);
-            path->writePosition = 0;
-            path->shadowState = 0.0;
-        }
-        silentRun[i] = (int32_t) leftPaths[i].buffer.size();
+        std::fill (lines[i].buffer.begin(), lines[i].buffer.end(), 0.0f);
+        lines[i].writePosition = 0;
+        leftPaths[i].shadowState = 0.0;
+        rightPaths[i].shadowState = 0.0;
+        silentRun[i] = (int32_t) lines[i].buffer.size();
     }
 }
 
-void BinauralRenderer::placeRead (EarPath& path, float delaySamples)
+void BinauralRenderer::placeRead (EarPath& path, const DelayLine& line, float delaySamples)
 {
-    const int32_t n = (int32_t) path.buffer.size();
+    const int32_t n = (int32_t) line.buffer.size();
     // At least one sample of delay, and room for the interpolation's second tap.
     const float d = delaySamples < 1.0f ? 1.0f : std::min ((float) (n - 3), delaySamples);
     path.readOffset = (int32_t) d;
     path.readFraction = d - (float) path.readOffset;
 }
 
-double BinauralRenderer::runPath (EarPath& path, float shadowAmount, float stored)
+float BinauralRenderer::readDelayed (const EarPath& path, const DelayLine& line)
 {
-    const int32_t n = (int32_t) path.buffer.size();
-    if (n == 0)
-        return stored;
-
+    const int32_t n = (int32_t) line.buffer.size();
     const float frac = path.readFraction;
-    const int32_t w = path.writePosition;
     // Read positions i and i + 1 samples back (i < n - 2), wrapped without a division.
-    int32_t p = w - path.readOffset;
+    int32_t p = line.writePosition - path.readOffset;
     p += p < 0 ? n : 0;
     const int32_t q = p == 0 ? n - 1 : p - 1;
-    const float y = (1.0f - frac) * path.buffer[(size_t) p] + frac * path.buffer[(size_t) q];
+    return (1.0f - frac) * line.buffer[(size_t) p] + frac * line.buffer[(size_t) q];
+}
 
-    path.buffer[(size_t) w] = stored;
-    path.writePosition = w + 1 == n ? 0 : w + 1;
-
-    // Head shadow: trapezoidal one-pole low-pass, blended in by the shadow amount.
+double BinauralRenderer::shadow (EarPath& path, float shadowAmount, float y)
+{
+    // An ear facing the source is not shadowed: its blend would return y unchanged.
+    if (shadowAmount == 0.0f)
+        return y;
+    // Trapezoidal one-pole low-pass, blended in by the shadow amount.
     const double v = ((double) y - path.shadowState) * path.shadowG;
     const double low = path.shadowState + v;
     const double state = low + v;
@@ -112,15 +108,25 @@ BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedC
     double leftSum = 0.0, rightSum = 0.0;
     for (int i = 0; i < bedChannelCount; ++i)
     {
+        auto& line = lines[i];
         auto& left = leftPaths[i];
         auto& right = rightPaths[i];
+        const int32_t n = (int32_t) line.buffer.size();
         const float x = speakers[i];
         const bool silent = std::fabs (x) < silenceThreshold;
+        const auto& g = geometry[i];
+
+        if (n == 0) // not set up: the speaker is heard directly
+        {
+            leftSum += (double) x * g.leftGain;
+            rightSum += (double) x * g.rightGain;
+            continue;
+        }
 
         if (silent)
         {
             // Skip only once nothing of the speaker's past can still reach an ear.
-            if (silentRun[i] >= (int32_t) left.buffer.size() && left.shadowState == 0.0 && right.shadowState == 0.0)
+            if (silentRun[i] >= n && left.shadowState == 0.0 && right.shadowState == 0.0)
                 continue;
             ++silentRun[i];
         }
@@ -129,10 +135,14 @@ BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedC
             silentRun[i] = 0;
         }
 
-        const float stored = silent ? 0.0f : x;
-        const auto& g = geometry[i];
-        leftSum += runPath (left, g.leftShadowAmount, stored) * g.leftGain;
-        rightSum += runPath (right, g.rightShadowAmount, stored) * g.rightGain;
+        // Both ears read before the new sample is written.
+        const float yLeft = readDelayed (left, line);
+        const float yRight = readDelayed (right, line);
+        line.buffer[(size_t) line.writePosition] = silent ? 0.0f : x;
+        line.writePosition = line.writePosition + 1 == n ? 0 : line.writePosition + 1;
+
+        leftSum += shadow (left, g.leftShadowAmount, yLeft) * g.leftGain;
+        rightSum += shadow (right, g.rightShadowAmount, yRight) * g.rightGain;
     }
     return { (float) (leftSum * outputScale), (float) (rightSum * outputScale) };
 }

@@ -11,10 +11,9 @@
 class BinauralRenderer
 {
 public:
+    /** One ear's view of a speaker: where it reads the speaker's delay line, and its head shadow. */
     struct EarPath
     {
-        std::vector<float> buffer;
-        int32_t writePosition = 0;
         double sampleRate = 48000.0;
         double shadowCutoffHz = 9000.0;
         double shadowG = 0.0;
@@ -22,6 +21,14 @@ public:
         // The ear's delay as a read offset and interpolation fraction, fixed by setup.
         int32_t readOffset = 1;
         float readFraction = 0.0f;
+    };
+
+    /** The speaker's recent input. Both ears hear the same signal at different delays, so
+        they read one line rather than each keeping an identical copy. */
+    struct DelayLine
+    {
+        std::vector<float> buffer;
+        int32_t writePosition = 0;
     };
 
     struct SpeakerGeometry
@@ -48,14 +55,17 @@ public:
     const SpeakerGeometry& getGeometry (int speaker) const { return geometry[speaker]; }
     const EarPath& getLeftPath (int speaker) const { return leftPaths[speaker]; }
     const EarPath& getRightPath (int speaker) const { return rightPaths[speaker]; }
+    const DelayLine& getDelayLine (int speaker) const { return lines[speaker]; }
 
 private:
-    static void placeRead (EarPath& path, float delaySamples);
-    static double runPath (EarPath& path, float shadowAmount, float stored);
+    static void placeRead (EarPath& path, const DelayLine& line, float delaySamples);
+    static float readDelayed (const EarPath& path, const DelayLine& line);
+    static double shadow (EarPath& path, float shadowAmount, float y);
 
     double sampleRate = 48000.0;
     EarPath leftPaths[bedChannelCount];
     EarPath rightPaths[bedChannelCount];
+    DelayLine lines[bedChannelCount];
     SpeakerGeometry geometry[bedChannelCount];
     // Zeros written since each speaker last sounded: once its delay lines hold nothing but
     // zeros and its shadow filters have decayed, a silent speaker can be skipped without
