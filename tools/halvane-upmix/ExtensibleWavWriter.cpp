@@ -1,7 +1,6 @@
 #include "ExtensibleWavWriter.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 namespace hvup::render
@@ -42,14 +41,23 @@ void putTag (unsigned char*& p, const char* tag) noexcept
     p += 4;
 }
 
-template <typename Int>
-Int quantise (float x, float scale, float lowest, float highest) noexcept
+/** Rounds to the nearest integer, ties to even, like lrint in the default rounding mode, but
+    without a library call: adding 1.5 * 2^52 leaves the integer in the low bits of the double. */
+inline std::int32_t roundToInt32 (double x) noexcept
 {
-    // NaN would survive the clamp below, so it is written as silence.
-    if (! (x == x))
-        return 0;
-    const float scaled = std::nearbyint (x * scale);
-    return static_cast<Int> (scaled < lowest ? lowest : (scaled > highest ? highest : scaled));
+    const double shifted = x + 6755399441055744.0;
+    std::int64_t bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    return static_cast<std::int32_t> (bits);
+}
+
+/** x scaled to full scale, clipped and rounded. NaN is written as silence. */
+inline std::int32_t quantise (float x, float scale, float lowest, float highest) noexcept
+{
+    float scaled = x * scale;
+    scaled = scaled < lowest ? lowest : scaled;
+    scaled = scaled > highest ? highest : scaled;
+    return scaled == scaled ? roundToInt32 (scaled) : 0;
 }
 } // namespace
 
@@ -170,13 +178,13 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numFrames)
         case SampleFormat::int16:
             for (int i = 0; i < numFrames; ++i)
                 for (int c = 0; c < numChannels; ++c)
-                    put16 (out, static_cast<std::uint16_t> (quantise<std::int16_t> (channels[c][i], 32768.0f, -32768.0f, 32767.0f)));
+                    put16 (out, static_cast<std::uint16_t> (quantise (channels[c][i], 32768.0f, -32768.0f, 32767.0f)));
             break;
         case SampleFormat::int24:
             for (int i = 0; i < numFrames; ++i)
                 for (int c = 0; c < numChannels; ++c)
                 {
-                    const auto v = static_cast<std::uint32_t> (quantise<std::int32_t> (channels[c][i], 8388608.0f, -8388608.0f, 8388607.0f));
+                    const auto v = static_cast<std::uint32_t> (quantise (channels[c][i], 8388608.0f, -8388608.0f, 8388607.0f));
                     *out++ = static_cast<unsigned char> (v);
                     *out++ = static_cast<unsigned char> (v >> 8);
                     *out++ = static_cast<unsigned char> (v >> 16);

@@ -19,7 +19,9 @@ QcReadings worse (const QcReadings& a, const QcReadings& b)
     return w;
 }
 
-QcReadings readingsOf (const PublishedMeters& meters)
+} // namespace
+
+QcReadings readQcMeters (const PublishedMeters& meters)
 {
     QcReadings r;
     r.ituMatchPercent = meters.ituMatchPercent.load();
@@ -29,7 +31,6 @@ QcReadings readingsOf (const PublishedMeters& meters)
     r.qcPass = meters.qcPass.load();
     return r;
 }
-} // namespace
 
 float peakToDb (float peak) noexcept
 {
@@ -49,7 +50,7 @@ QcCollector::QcCollector (juce::StringArray channelNames, double rate, bool stem
     peaks.assign (static_cast<size_t> (summary.channelNames.size()), 0.0f);
 }
 
-void QcCollector::addBlock (const float* const* channels, int numSamples, const PublishedMeters& meters)
+void QcCollector::addBlock (const float* const* channels, int numSamples, const QcReadings& now, bool inputClip)
 {
     if (numSamples <= 0)
         return;
@@ -60,7 +61,7 @@ void QcCollector::addBlock (const float* const* channels, int numSamples, const 
         QcSecond entry;
         entry.second = second;
         entry.peakDb.assign (peaks.size(), 0.0f); // linear peaks until finish()
-        entry.worst = readingsOf (meters);
+        entry.worst = now;
         summary.timeline.push_back (entry);
     }
     auto& current = summary.timeline.back();
@@ -75,11 +76,10 @@ void QcCollector::addBlock (const float* const* channels, int numSamples, const 
             current.clip = true;
     }
 
-    const auto now = readingsOf (meters);
     current.worst = worse (current.worst, now);
     summary.last = now;
     summary.worst = position == 0 ? now : worse (summary.worst, now);
-    summary.inputClip = summary.inputClip || meters.inputClip.load();
+    summary.inputClip = summary.inputClip || inputClip;
     position += numSamples;
 }
 

@@ -49,8 +49,9 @@ class QcCollector
 public:
     QcCollector (juce::StringArray channelNames, double sampleRate, bool stemsActive);
 
-    /** channels[c] holds numSamples samples of written channel c, in channelNames order. */
-    void addBlock (const float* const* channels, int numSamples, const PublishedMeters& meters);
+    /** channels[c] holds numSamples samples of written channel c, in channelNames order;
+        `readings` and `inputClip` are what the processor published after that block. */
+    void addBlock (const float* const* channels, int numSamples, const QcReadings& readings, bool inputClip);
 
     QcSummary finish();
 
@@ -60,6 +61,9 @@ private:
     juce::int64 position = 0;
     std::vector<float> peaks;
 };
+
+/** The QC readings that the processor published after its last block. */
+QcReadings readQcMeters (const PublishedMeters& meters);
 
 /** Peak in dBFS, -240 at or below 1e-12. */
 float peakToDb (float peak) noexcept;

@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "BedFileChannels.h"
+#include "ChunkPipeline.h"
 #include "Interrupt.h"
 #include "PendingOutput.h"
 #include "ProgrammeSource.h"
@@ -12,8 +13,9 @@ namespace hvup::render
 {
 namespace
 {
-// Input is read this many host blocks at a time.
+// Input is read, and output handed to the writing thread, this many host blocks at a time.
 constexpr int blocksPerRead = 16;
+constexpr size_t chunkSlots = 3;
 
 // Processors are built and torn down one at a time: construction registers timers and
 // parameter listeners with the framework, which expects the message thread's discipline.
@@ -53,7 +55,22 @@ struct OutputFile
     juce::File target;
     ExtensibleWavWriter writer;
     std::vector<int> bufferChannels;
-    std::vector<const float*> pointers;
+};
+
+/** A stretch of rendered audio on its way to the files: each file's channels in file
+    order, and the meters that the processor published after each of its blocks. */
+struct RenderedChunk
+{
+    struct Block
+    {
+        int numSamples = 0;
+        QcReadings readings;
+        bool inputClip = false;
+    };
+
+    std::vector<juce::AudioBuffer<float>> files;
+    std::vector<Block> blocks;
+    int numSamples = 0;
 };
 } // namespace
 
@@ -95,7 +112,6 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
         auto out = std::make_unique<OutputFile>();
         out->target = target;
         out->bufferChannels = std::move (channels);
-        out->pointers.resize (out->bufferChannels.size());
         channelNames.addArray (names);
         outputs.push_back (std::move (out));
     };
@@ -156,54 +172,101 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     }
 
     QcCollector qc (channelNames, rate, stems && request.monitor == 0);
-    std::vector<const float*> qcPointers (static_cast<size_t> (channelNames.size()));
-
     const int inputChannels = source->numChannels();
     const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> chunk (inputChannels, hostBlockSize * blocksPerRead);
-    juce::AudioBuffer<float> io (bufferChannels, hostBlockSize);
-    juce::MidiBuffer midi;
+    const int chunkCapacity = hostBlockSize * blocksPerRead;
 
-    const juce::int64 length = source->lengthInSamples();
-    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunk.getNumSamples())
-    {
-        if (interrupted())
+    std::vector<RenderedChunk> slots (chunkSlots);
+    for (auto& slot : slots)
+        for (auto& out : outputs)
+            slot.files.emplace_back (static_cast<int> (out->bufferChannels.size()), chunkCapacity);
+
+    // The consumer thread converts and writes each chunk and measures it.
+    juce::String writeErrorFile, writeError;
+    auto writeChunk = [&] (RenderedChunk& chunk) {
+        for (size_t i = 0; i < outputs.size(); ++i)
         {
-            result.interrupted = true;
-            result.error = "interrupted; no output written";
-            return result;
-        }
-
-        const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunk.getNumSamples(), length - chunkStart));
-        if (! source->read (chunk, chunkStart, chunkLength))
-        {
-            result.error = "read error at sample " + juce::String (chunkStart);
-            return result;
-        }
-
-        for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
-        {
-            const int n = std::min (hostBlockSize, chunkLength - offset);
-            juce::AudioBuffer<float> block (io.getArrayOfWritePointers(), bufferChannels, n);
-            for (int c = 0; c < inputChannels; ++c)
-                block.copyFrom (p.getChannelIndexInProcessBlockBuffer (true, 0, c), 0, chunk, c, offset, n);
-
-            p.processBlock (block, midi);
-
-            size_t q = 0;
-            for (auto& out : outputs)
+            if (! outputs[i]->writer.write (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples))
             {
-                for (size_t c = 0; c < out->bufferChannels.size(); ++c)
-                    qcPointers[q++] = out->pointers[c] = block.getReadPointer (out->bufferChannels[c]);
-                if (! out->writer.write (out->pointers.data(), n))
-                {
-                    result.errorFile = out->target.getFullPathName();
-                    result.error = out->writer.error();
-                    return result;
-                }
+                writeErrorFile = outputs[i]->target.getFullPathName();
+                writeError = outputs[i]->writer.error();
+                return false;
             }
-            qc.addBlock (qcPointers.data(), n, p.getPublishedMeters());
-            framesDone.fetch_add (n, std::memory_order_relaxed);
+        }
+        std::vector<const float*> pointers (static_cast<size_t> (channelNames.size()));
+        int offset = 0;
+        for (const auto& block : chunk.blocks)
+        {
+            size_t q = 0;
+            for (auto& file : chunk.files)
+                for (int c = 0; c < file.getNumChannels(); ++c)
+                    pointers[q++] = file.getReadPointer (c, offset);
+            qc.addBlock (pointers.data(), block.numSamples, block.readings, block.inputClip);
+            offset += block.numSamples;
+        }
+        framesDone.fetch_add (chunk.numSamples, std::memory_order_relaxed);
+        return true;
+    };
+
+    {
+        ChunkPipeline<RenderedChunk> pipeline (slots, writeChunk);
+        juce::AudioBuffer<float> input (inputChannels, chunkCapacity);
+        juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
+        std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
+        juce::MidiBuffer midi;
+
+        const juce::int64 length = source->lengthInSamples();
+        for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunkCapacity)
+        {
+            if (interrupted())
+            {
+                result.interrupted = true;
+                result.error = "interrupted; no output written";
+                return result;
+            }
+
+            auto* chunk = pipeline.acquire();
+            if (chunk == nullptr)
+                break; // the writer stopped; its error is reported below
+
+            const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
+            if (! source->read (input, chunkStart, chunkLength))
+            {
+                result.error = "read error at sample " + juce::String (chunkStart);
+                return result;
+            }
+
+            chunk->blocks.clear();
+            for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
+            {
+                const int n = std::min (hostBlockSize, chunkLength - offset);
+
+                // The processor renders straight into the chunk: each buffer channel that a
+                // file takes points at that file's channel; the others use scratch memory.
+                for (int c = 0; c < bufferChannels; ++c)
+                    channelPointers[static_cast<size_t> (c)] = scratch.getWritePointer (c);
+                for (size_t i = 0; i < outputs.size(); ++i)
+                    for (size_t c = 0; c < outputs[i]->bufferChannels.size(); ++c)
+                        channelPointers[static_cast<size_t> (outputs[i]->bufferChannels[c])] = chunk->files[i].getWritePointer (static_cast<int> (c), offset);
+
+                juce::AudioBuffer<float> block (channelPointers.data(), bufferChannels, n);
+                for (int c = 0; c < inputChannels; ++c)
+                    block.copyFrom (p.getChannelIndexInProcessBlockBuffer (true, 0, c), 0, input, c, offset, n);
+
+                p.processBlock (block, midi);
+
+                const auto& meters = p.getPublishedMeters();
+                chunk->blocks.push_back ({ n, readQcMeters (meters), meters.inputClip.load() });
+            }
+            chunk->numSamples = chunkLength;
+            pipeline.submit (chunk);
+        }
+
+        if (! pipeline.finish())
+        {
+            result.errorFile = writeErrorFile;
+            result.error = writeError;
+            return result;
         }
     }
 
