@@ -12,6 +12,7 @@ namespace
 {
 // Every engine buffer is sized for at least this many samples, however small the host's blocks.
 constexpr int minimumEngineBlockSize = 32;
+// The factory-preset watcher looks at `preset` this often.
 constexpr int presetWatchIntervalMs = 83;
 } // namespace
 
@@ -29,7 +30,6 @@ BrellwickHalvaneUpmixProcessor::BrellwickHalvaneUpmixProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
       parameters (*this, nullptr, "PARAMETERS", hvup::createParameterLayout())
 {
-    juce::ignoreUnused (lastPresetIndex, applyingPreset);
     refreshEngine();
     startTimer (presetWatchIntervalMs);
 }
@@ -56,6 +56,10 @@ bool BrellwickHalvaneUpmixProcessor::isBusesLayoutSupported (const BusesLayout& 
 
 void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A state restore on the host's thread writes the engine itself only while no block can
+    // run; holding the lock here keeps it from doing so while blocks are about to start.
+    const juce::ScopedLock lock (slotLock);
+    processingMayRun = true;
     currentSampleRate = sampleRate;
     engine.prepare (sampleRate, std::max (maximumExpectedSamplesPerBlock, minimumEngineBlockSize));
     refreshEngine();
@@ -70,7 +74,9 @@ void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int maxim
 
 void BrellwickHalvaneUpmixProcessor::releaseResources()
 {
+    const juce::ScopedLock lock (slotLock);
     engine.reset();
+    processingMayRun = false;
 }
 
 void BrellwickHalvaneUpmixProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -125,24 +131,6 @@ void BrellwickHalvaneUpmixProcessor::processBlock (juce::AudioBuffer<float>& buf
     }
 
     publishMeters();
-}
-
-void BrellwickHalvaneUpmixProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
-void BrellwickHalvaneUpmixProcessor::timerCallback()
-{
-    // The factory-preset watcher runs here.
 }
 
 EngineSettings BrellwickHalvaneUpmixProcessor::makeEngineSettings() const noexcept

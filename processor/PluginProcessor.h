@@ -2,9 +2,12 @@
 
 #include "EngineSettingsSnapshot.h"
 #include "PublishedMeters.h"
+#include "SettingsSlots.h"
 #include "UpmixEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
 
 /** The plug-in as the host sees it: a stereo (or mono) input, the 7.1.4 bed and three
     optional stem buses, 35 parameters, and a thin audio callback that snapshots the
@@ -43,7 +46,27 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The factory-preset watcher (message thread, every 83 ms): applies a preset once, when
+        it first sees its index in `preset`. */
     void timerCallback() override;
+
+    /** Writes factory preset `index` (1 to 10) into its 25 parameters through the
+        host-notifying path; any other index does nothing. */
+    void applyFactoryPreset (int index);
+
+    /** Sets one parameter in its own units: clamped to its range, snapped to its interval,
+        and sent to the host only when the normalised value moves by more than 1e-6. */
+    void setParameterPlain (const juce::String& parameterId, float plainValue);
+
+    /** A/B slots, for the editor's top bar ("A" = 0, "B" = 1, "COPY"). These, the preset
+        watcher and both state calls share one lock, so a host saving or restoring on its own
+        thread never sees a slot half switched. Never called on the audio thread. */
+    void selectSlot (int index);
+    void copyActiveToOther();
+    int getActiveSlot() const;
+
+    /** A consistent copy of both slots, their valid flags and the active index. */
+    SettingsSlots getSettingsSlots() const;
 
     /** This block's parameter values and stem-bus state as the engine's settings record. */
     EngineSettings makeEngineSettings() const noexcept;
@@ -56,20 +79,31 @@ public:
     const PublishedMeters& getPublishedMeters() const noexcept { return meters; }
     const UpmixEngine& getEngine() const noexcept { return engine; }
 
-    /** The editor shows its detail view; stored with the plug-in state. */
-    bool uiExpanded = false;
+    /** The editor shows its detail view; stored with the plug-in state. Atomic because a
+        host may save or restore on its own thread while the editor toggles the view. */
+    std::atomic<bool> uiExpanded { false };
 
 private:
     static BusesProperties makeBusesProperties();
     void refreshEngine() noexcept;
     void publishMeters() noexcept;
 
+    void syncLastPresetIndex();
+
     juce::AudioProcessorValueTreeState parameters;
     UpmixEngine engine;
     PublishedMeters meters;
+    SettingsSlots slots;
     int lastPresetIndex = 0;
     bool applyingPreset = false;
     double currentSampleRate = 48000.0;
+
+    // Guards the slots, the preset watcher's state and both state calls. Recursive, because
+    // a host may ask for the state from inside a parameter change that a recall sent it.
+    mutable juce::CriticalSection slotLock;
+    // True between prepareToPlay and releaseResources: blocks may be running, so the audio
+    // thread alone writes the engine's settings.
+    std::atomic<bool> processingMayRun { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrellwickHalvaneUpmixProcessor)
 };

@@ -1,3 +1,4 @@
+#include "FactoryPresets.h"
 #include "ParameterLayout.h"
 
 namespace hvup
@@ -5,16 +6,9 @@ namespace hvup
 juce::StringArray presetChoiceNames()
 {
     // Index 0 leaves the parameters as the user set them; 1 to 10 are the factory presets.
-    return { "Custom",
-             "Music Bed 7.1.4",
-             "Vocal Upfront",
-             "Wide Cinematic",
-             "Ambient Bloom",
-             "Orchestral Hall",
-             "Height Lift",
-             "Object Split (Unity)",
-             "LFE Split 80",
-             "LFE Off (Full Range)",
-             "Broadcast Safe" };
+    juce::StringArray names { "Custom" };
+    for (const auto& preset : factoryPresets)
+        names.add (preset.name);
+    return names;
 }
 } // namespace hvup

@@ -1,0 +1,126 @@
+// The stored state block and the A/B slots. Every operation here takes slotLock: the
+// editor switches slots on the message thread while a host may save or restore on its own.
+#include "ParameterIds.h"
+#include "PluginProcessor.h"
+#include "StateBlock.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier abType { "AB" };
+const juce::Identifier uiExpandedKey { "uiExpanded" };
+const juce::Identifier valueKey { "value" };
+
+void removeChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (type))
+            tree.removeChild (i, nullptr);
+}
+
+/** Parameter entries whose value is not a finite number would carry NaN into the engine;
+    without them the framework leaves those parameters as they were. */
+void removeNonFiniteValues (juce::ValueTree& tree)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto* value = tree.getChild (i).getPropertyPointer (valueKey);
+        if (value != nullptr && ! std::isfinite (static_cast<double> (*value)))
+            tree.removeChild (i, nullptr);
+    }
+}
+} // namespace
+
+void BrellwickHalvaneUpmixProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (slotLock);
+
+    auto state = parameters.copyState();
+    removeChildrenNamed (state, abType);
+
+    // The active slot always matches the values being saved.
+    slots.captureActive (parameters);
+    state.appendChild (slots.toValueTree(), nullptr);
+    state.setProperty (uiExpandedKey, uiExpanded.load(), nullptr);
+
+    hvup::writeStateBlock (state, destData);
+}
+
+void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = hvup::readStateBlock (data, sizeInBytes);
+    const auto stateType = parameters.state.getType();
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    if (! restored.isValid())
+        return;
+    if (! restored.hasType (stateType))
+    {
+        // The root matches without regard to case; the tree keeps the one spelling we write.
+        juce::ValueTree renamed (stateType);
+        renamed.copyPropertiesAndChildrenFrom (restored, nullptr);
+        restored = renamed;
+    }
+
+    const juce::ScopedLock lock (slotLock);
+
+    const auto ab = restored.getChildWithName (abType).createCopy();
+    uiExpanded = static_cast<bool> (restored.getProperty (uiExpandedKey, false));
+    removeChildrenNamed (restored, abType);
+    removeNonFiniteValues (restored);
+
+    parameters.replaceState (restored);
+
+    if (ab.isValid())
+        slots.restoreFrom (ab);
+    else
+        slots.invalidateAll();
+
+    slots.captureActive (parameters);
+    // The restored settings keep their stored values: the watcher must not apply the
+    // restored preset over them.
+    syncLastPresetIndex();
+
+    // While blocks may run, the audio thread alone writes the engine's settings; its next
+    // block takes them from the restored parameters.
+    if (! processingMayRun)
+        refreshEngine();
+}
+
+void BrellwickHalvaneUpmixProcessor::selectSlot (int index)
+{
+    const juce::ScopedLock lock (slotLock);
+    const int before = slots.getActive();
+    slots.selectSlot (parameters, index);
+    if (slots.getActive() == before)
+        return;
+    // The recalled `preset` belongs to the recalled values, which may have been edited after
+    // the preset was chosen: the watcher must not apply it over them.
+    syncLastPresetIndex();
+}
+
+void BrellwickHalvaneUpmixProcessor::copyActiveToOther()
+{
+    const juce::ScopedLock lock (slotLock);
+    slots.copyActiveToOther (parameters);
+}
+
+int BrellwickHalvaneUpmixProcessor::getActiveSlot() const
+{
+    const juce::ScopedLock lock (slotLock);
+    return slots.getActive();
+}
+
+SettingsSlots BrellwickHalvaneUpmixProcessor::getSettingsSlots() const
+{
+    const juce::ScopedLock lock (slotLock);
+    return slots;
+}
+
+void BrellwickHalvaneUpmixProcessor::syncLastPresetIndex()
+{
+    lastPresetIndex = static_cast<int> (hvup::readRawParameter (parameters, hvup::ids::preset));
+}

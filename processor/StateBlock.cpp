@@ -1,0 +1,163 @@
+#include "StateBlock.h"
+
+#include <cstring>
+
+namespace hvup
+{
+namespace
+{
+// The framework's tag for binary XML ("VC2!" read as a little-endian word).
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+constexpr int headerBytes = 8;
+// Invalid UTF-8 can make the framework's decoder read up to three bytes past the text;
+// the copy it reads from is padded with zeros so those reads stay inside it.
+constexpr size_t decoderPadding = 4;
+
+/** Walks the text the way the framework's parser will, counting what it would open. */
+class MarkupScan
+{
+public:
+    bool accepts (const char* text, size_t numBytes) noexcept
+    {
+        size_t i = skipDeclaration (text, numBytes);
+        if (i == failed)
+            return false;
+
+        for (; i < numBytes && text[i] != 0; ++i)
+            if (! step (text, numBytes, i))
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr size_t failed = static_cast<size_t> (-1);
+    enum class Mode { text, tag, closingTag, quoted };
+
+    static size_t skipDeclaration (const char* text, size_t numBytes) noexcept
+    {
+        size_t i = 0;
+        while (i < numBytes && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
+        if (numBytes - i < 5 || std::memcmp (text + i, "<?xml", 5) != 0)
+            return i;
+        for (i += 5; i + 1 < numBytes && text[i] != 0; ++i)
+            if (text[i] == '?' && text[i + 1] == '>')
+                return i + 2;
+        return failed;
+    }
+
+    static char at (const char* text, size_t numBytes, size_t i) noexcept
+    {
+        return i < numBytes ? text[i] : '\0';
+    }
+
+    bool step (const char* text, size_t numBytes, size_t& i) noexcept
+    {
+        const char c = text[i];
+        switch (mode)
+        {
+            case Mode::text:
+                if (c != '<')
+                    return true;
+                return openTag (at (text, numBytes, i + 1));
+
+            case Mode::closingTag:
+                if (c == '<')
+                    return false;
+                if (c == '>')
+                    mode = Mode::text;
+                return true;
+
+            case Mode::tag:
+                if (c == '<')
+                    return false;
+                if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                    mode = Mode::quoted;
+                }
+                else if (c == '=')
+                {
+                    return ++attributes <= StateBlockLimits::maxAttributes;
+                }
+                else if (c == '/' && at (text, numBytes, i + 1) == '>')
+                {
+                    --depth;
+                    mode = Mode::text;
+                    ++i;
+                }
+                else if (c == '>')
+                {
+                    mode = Mode::text;
+                }
+                return true;
+
+            case Mode::quoted:
+                if (c == '<')
+                    return false;
+                if (c == quote)
+                    mode = Mode::tag;
+                return true;
+        }
+        return false;
+    }
+
+    bool openTag (char next) noexcept
+    {
+        if (next == '!' || next == '?')
+            return false;
+        if (next == '/')
+        {
+            if (depth == 0)
+                return false;
+            --depth;
+            mode = Mode::closingTag;
+            return true;
+        }
+        ++depth;
+        mode = Mode::tag;
+        return depth <= StateBlockLimits::maxDepth && ++elements <= StateBlockLimits::maxElements;
+    }
+
+    Mode mode = Mode::text;
+    char quote = 0;
+    int depth = 0;
+    int elements = 0;
+    int attributes = 0;
+};
+} // namespace
+
+bool isPlausibleStateXml (const char* text, size_t numBytes) noexcept
+{
+    return MarkupScan().accepts (text, numBytes);
+}
+
+void writeStateBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)
+{
+    if (auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return {};
+
+    // Read as a signed int, as the framework does: a length of 2^31 or more is "negative".
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (textLength <= 0)
+        return {};
+
+    const auto textBytes = static_cast<size_t> (std::min (sizeInBytes - headerBytes, textLength));
+    if (! isPlausibleStateXml (bytes + headerBytes, textBytes))
+        return {};
+
+    juce::MemoryBlock padded (static_cast<size_t> (sizeInBytes) + decoderPadding, true);
+    padded.copyFrom (data, 0, static_cast<size_t> (sizeInBytes));
+    return juce::AudioProcessor::getXmlFromBinary (padded.getData(), sizeInBytes);
+}
+} // namespace hvup

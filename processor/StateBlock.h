@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace hvup
+{
+/** Limits on the XML of a stored state. A block that this plug-in writes nests three
+    elements deep ("PARAMETERS", "AB", "SLOT") and holds about forty elements and a hundred
+    and fifty attributes; the limits leave room for many more parameters while keeping a
+    hostile block from exhausting the stack (the framework's parser recurses once per level)
+    or the time of the host's thread (it pools every attribute name). */
+struct StateBlockLimits
+{
+    static constexpr int maxDepth = 16;
+    static constexpr int maxElements = 4096;
+    static constexpr int maxAttributes = 16384;
+};
+
+/** Writes `state` as the framework's binary XML block: the magic number 0x21324356, the text
+    length (block size - 9), the single-line XML with its declaration, and one zero byte. */
+void writeStateBlock (const juce::ValueTree& state, juce::MemoryBlock& destination);
+
+/** Reads a block that writeStateBlock wrote, with the framework's rules: longer than 8 bytes,
+    the magic number, a text length above 0, and the text cut at that length or at the end of
+    the data, whichever comes first. Returns nullptr, so that the caller changes nothing, for
+    anything else and for text that is not shaped like this plug-in's XML: markup beyond the
+    limits above, a '<' inside a tag or a quoted value, comments, CDATA, DOCTYPEs and
+    processing instructions other than the leading XML declaration (the writer produces none). */
+std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
+
+/** The structural check of readStateBlock on the XML text alone: true when the first
+    `numBytes` bytes (or the text up to its first zero byte) may be handed to the parser. */
+bool isPlausibleStateXml (const char* text, size_t numBytes) noexcept;
+} // namespace hvup
