@@ -1,0 +1,69 @@
+#include "editor/EditorSurface.h"
+
+#include "brui/Fonts.h"
+#include "brui/Palette.h"
+#include "brui/TextDrawing.h"
+#include "editor/DisplayTexts.h"
+#include "editor/EditorLayout.h"
+
+namespace hvup::surface
+{
+namespace
+{
+constexpr float left = (float) layout::contentLeft;
+// The status texts sit this far above the bottom edge, the wordmark one pixel lower.
+constexpr float statusFromBottom = 53.0f;
+constexpr float wordmarkWidth = 84.0f;
+} // namespace
+
+juce::String stemSplitCaption()
+{
+    return juce::String (juce::CharPointer_UTF8 ("BED = FULL \xe2\x88\x92 \xce\xa3 AUX"));
+}
+
+juce::String knobHint()
+{
+    const auto dot = " " + display::middleDot() + " ";
+    return "Shift+drag fine" + dot + "click value to type" + dot + "double-click default";
+}
+
+void paintBackground (juce::Graphics& g, int windowWidth, int windowHeight)
+{
+    g.setColour (brui::paper);
+    g.fillRect (0, 0, windowWidth, windowHeight);
+    g.setColour (brui::ink);
+    g.fillRect (juce::Rectangle<float> (left, 60.0f, (float) layout::contentWidth (windowWidth), 1.5f));
+}
+
+void paintDetailHeaders (juce::Graphics& g, int windowWidth)
+{
+    brui::drawSectionHeader (g, "Centre / vertical", { 262.0f, 312.0f, 330.0f, 16.0f });
+    brui::drawSectionHeader (g, "Ambience", { 612.0f, 312.0f, 330.0f, 16.0f });
+    brui::drawSectionHeader (g, "LFE", { 962.0f, 312.0f, 212.0f, 16.0f });
+    brui::drawSectionHeader (g, "Stem split", { 262.0f, 556.0f, 300.0f, 16.0f });
+
+    g.setColour (brui::line);
+    g.fillRect (juce::Rectangle<float> (left, 562.0f, (float) layout::contentWidth (windowWidth), 1.0f));
+
+    // Drawn over the rule on purpose: the caption interrupts it.
+    brui::drawCaption (g, stemSplitCaption(), { 582.0f, 555.0f, 320.0f, 16.0f }, juce::Justification::centredRight, brui::ink, 11.0f);
+}
+
+void paintStatusLine (juce::Graphics& g, const DisplaySnapshot& snapshot, int windowWidth, int windowHeight)
+{
+    const auto cw = (float) layout::contentWidth (windowWidth);
+    const auto y = (float) windowHeight - statusFromBottom;
+
+    g.setColour (brui::inkSoft);
+    g.setFont (brui::bodyFont (10.5f, false, 0.14f));
+    g.drawText (display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(),
+                juce::Rectangle<float> (left, y, 0.45f * cw, 18.0f), juce::Justification::centredLeft, false);
+    g.drawText (knobHint().toUpperCase(), juce::Rectangle<float> (left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f),
+                juce::Justification::centredRight, false);
+
+    g.setColour (brui::ink);
+    g.setFont (brui::displayFont (12.0f, true, 0.11f));
+    g.drawText ("BRELLWICK", juce::Rectangle<float> (left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f),
+                juce::Justification::centredRight, false);
+}
+} // namespace hvup::surface
