@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include "BedChannelOrder.h"
 #include "BusLayoutRules.h"
 #include "BusView.h"
@@ -46,7 +48,7 @@ const juce::String BrellwickHalvaneUpmixProcessor::getName() const
 
 juce::AudioProcessorEditor* BrellwickHalvaneUpmixProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrellwickHalvaneUpmixEditor (*this);
 }
 
 bool BrellwickHalvaneUpmixProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
