@@ -72,23 +72,25 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         const float trimA = (float) ambienceTrim.fromDb (ambienceTrimDb.next());
         const float trimL = (float) lfeTrim.fromDb (lfeTrimDb.next());
 
-        // Excluded components leave the bed scaled by their trims; a component that stays
-        // contributes a factor of zero, which leaves the full vector's value unchanged.
-        const float directShare = directExcluded ? trimD : 0.0f;
-        const float ambienceShare = ambienceExcluded ? trimA : 0.0f;
-        const float lfeShare = lfeExcluded ? trimL : 0.0f;
-        float bedValues[bedChannelCount];
-        for (int ch = 0; ch < bedChannelCount; ++ch)
-            bedValues[ch] = fullVector[ch] - directVector[ch] * directShare - ambienceVector[ch] * ambienceShare - lfeVector[ch] * lfeShare;
+        // Excluded components leave the bed scaled by their trims. With nothing excluded the
+        // bed is the full render itself.
+        const float* bedValues = fullVector;
+        float reducedBed[bedChannelCount];
         if (anyExcluded)
         {
+            const float directShare = directExcluded ? trimD : 0.0f;
+            const float ambienceShare = ambienceExcluded ? trimA : 0.0f;
+            const float lfeShare = lfeExcluded ? trimL : 0.0f;
             for (int ch = 0; ch < bedChannelCount; ++ch)
             {
-                const double residual = std::fabs ((double) bedValues[ch] + (double) (directVector[ch] * directShare)
-                                                   + (double) (ambienceVector[ch] * ambienceShare) + (double) (lfeVector[ch] * lfeShare)
-                                                   - (double) fullVector[ch]);
+                const float d = directVector[ch] * directShare;
+                const float am = ambienceVector[ch] * ambienceShare;
+                const float l = lfeVector[ch] * lfeShare;
+                reducedBed[ch] = fullVector[ch] - d - am - l;
+                const double residual = std::fabs ((double) reducedBed[ch] + (double) d + (double) am + (double) l - (double) fullVector[ch]);
                 acc.unityResidual = std::max (acc.unityResidual, residual);
             }
+            bedValues = reducedBed;
         }
 
         // Stems are objects for a downstream renderer: taken before the bed's own shaping.
@@ -107,36 +109,41 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         const double gate = outputGate.next();
         const float g = (float) (outputGain.fromDb (outputGainDb.next()) * gate);
 
-        float out[bedChannelCount] {};
-        if (monitor == 0)
-        {
-            std::copy (std::begin (bedValues), std::end (bedValues), std::begin (out));
-        }
-        else
+        const float* values = bedValues;
+        float monitored[bedChannelCount] {};
+        if (monitor != 0)
         {
             if (monitor == 1)
             {
-                out[0] = downmixL;
-                out[1] = downmixR;
+                monitored[0] = downmixL;
+                monitored[1] = downmixR;
             }
             else if (monitor == 2)
             {
-                out[0] = inL;
-                out[1] = inR;
+                monitored[0] = inL;
+                monitored[1] = inR;
             }
             else if (monitor == 3)
             {
                 const auto ears = binaural.render (fullVector);
-                out[0] = ears.left;
-                out[1] = ears.right;
+                monitored[0] = ears.left;
+                monitored[1] = ears.right;
             }
+            values = monitored;
             stemDirect[0] = stemDirect[1] = 0.0f;
             stemAmbience[0] = stemAmbience[1] = 0.0f;
             stemLfe = 0.0f;
         }
 
-        for (int ch = 0; ch < bedCount; ++ch)
-            bed[ch][n] = g * out[ch];
+        // Every bed channel is measured, whatever the bus carries; only the given ones are written.
+        for (int ch = 0; ch < bedChannelCount; ++ch)
+        {
+            const float v = g * values[ch];
+            if (ch < bedCount)
+                bed[ch][n] = v;
+            acc.bedPeak[ch] = std::max (acc.bedPeak[ch], (double) std::fabs (v));
+            acc.bedSquares[ch] += (double) v * (double) v;
+        }
         for (int ch = 0; ch < directCount; ++ch)
             directStem[ch][n] = g * stemDirect[ch];
         for (int ch = 0; ch < ambienceCount; ++ch)
@@ -144,15 +151,8 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         if (writeLfeStem)
             lfeStem[0][n] = g * stemLfe;
 
-        // Meters.
         acc.inputPeak[0] = std::max (acc.inputPeak[0], (double) std::fabs (inL));
         acc.inputPeak[1] = std::max (acc.inputPeak[1], (double) std::fabs (inR));
-        for (int ch = 0; ch < bedChannelCount; ++ch)
-        {
-            const double v = (double) (g * out[ch]);
-            acc.bedPeak[ch] = std::max (acc.bedPeak[ch], std::fabs (v));
-            acc.bedSquares[ch] += v * v;
-        }
         acc.stemPeak[0] = std::max (acc.stemPeak[0], (double) std::max (std::fabs (stemDirect[0]), std::fabs (stemDirect[1])));
         acc.stemPeak[1] = std::max (acc.stemPeak[1], (double) std::max (std::fabs (stemAmbience[0]), std::fabs (stemAmbience[1])));
         acc.stemPeak[2] = std::max (acc.stemPeak[2], (double) std::fabs (stemLfe));
