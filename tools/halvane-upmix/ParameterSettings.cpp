@@ -1,5 +1,6 @@
 #include "ParameterSettings.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 
@@ -147,10 +148,20 @@ juce::String listParameters (juce::AudioProcessor& processor)
 
 juce::String listPresets()
 {
+    static const char* const centreModes[] { "Music", "Discrete", "Composite" };
+    static const char* const lfeModes[] { "LFE off", "LFE parallel", "LFE split" };
+    static const char* const compatibilities[] { "Broad", "Exact" };
+
     const auto names = hvup::presetChoiceNames();
     juce::String text;
-    for (int i = 0; i < names.size(); ++i)
-        text << juce::String (i).paddedLeft (' ', 2) << "  " << names[i] << (i == 0 ? "  (no preset: the parameters as set)" : "") << "\n";
+    text << " 0  " << names[0] << "  (no preset: the parameters as set)\n";
+    for (int i = 1; i < names.size() && i <= hvup::numFactoryPresets; ++i)
+    {
+        const auto& p = hvup::factoryPresets[static_cast<size_t> (i - 1)];
+        text << juce::String (i).paddedLeft (' ', 2) << "  " << names[i].paddedRight (' ', 22) << "  centre " << centreModes[p.centerMode] << ", "
+             << lfeModes[p.lfeMode] << " " << juce::String (p.lfeLpfHz) << " Hz, " << compatibilities[p.compatibility] << " downmix, separation "
+             << juce::String (p.separation) << " %, ambience " << juce::String (p.ambienceLevel) << " %\n";
+    }
     return text;
 }
 
@@ -179,30 +190,16 @@ bool findPreset (const juce::String& nameOrIndex, int& index, juce::String& erro
 
 bool applyPreset (BrellwickHalvaneUpmixProcessor& processor, int index, juce::String& error)
 {
-    auto* preset = findParameter (processor, hvup::ids::preset);
-    if (preset == nullptr)
+    if (findParameter (processor, hvup::ids::preset) == nullptr)
     {
         error = "the processor has no preset parameter";
         return false;
     }
-
-    const auto before = captureParameterValues (processor);
-    setPlain (*preset, static_cast<float> (index));
-    // In a DAW the processor's timer notices the new preset index; here nobody runs the
-    // message loop, so the renderer ticks the watcher itself.
-    processor.timerCallback();
-
-    if (index == 0)
-        return true;
-
-    const auto after = captureParameterValues (processor);
-    const int presetPosition = preset->getParameterIndex();
-    for (size_t i = 0; i < after.size(); ++i)
-        if (static_cast<int> (i) != presetPosition && std::abs (after[i] - before[i]) > 1.0e-6f)
-            return true;
-
-    error = "--preset " + hvup::presetChoiceNames()[index] + ": the processor did not apply the preset (factory presets are not available in this build)";
-    return false;
+    // What choosing the preset in the plug-in amounts to: `preset` shows it and its values
+    // are written into the parameters ("Custom" writes nothing).
+    processor.setParameterPlain (hvup::ids::preset, static_cast<float> (index));
+    processor.applyFactoryPreset (index);
+    return true;
 }
 
 bool applyAssignment (BrellwickHalvaneUpmixProcessor& processor, const Assignment& assignment, juce::String& error)

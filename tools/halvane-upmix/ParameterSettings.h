@@ -19,16 +19,14 @@ void applyParameterValues (juce::AudioProcessor& processor, const ParameterValue
 /** ID, name, type, range with unit, default and choices of every parameter, one a line. */
 juce::String listParameters (juce::AudioProcessor& processor);
 
-/** Index and name of every factory preset, one a line. */
+/** Index, name and character of every factory preset, one a line. */
 juce::String listPresets();
 
 /** Finds a preset by name (any case) or index. Index 0 is "Custom", which changes nothing. */
 bool findPreset (const juce::String& nameOrIndex, int& index, juce::String& error);
 
-/** Applies factory preset `index` the way the plug-in does in a DAW: the `preset` parameter
-    takes the index and the processor's preset watcher writes the preset's values. Fails
-    when the processor leaves the parameters as they were, which a factory preset never
-    does to a fresh instance. */
+/** Applies factory preset `index` as choosing it in the plug-in does: the `preset` parameter
+    takes the index and the processor writes the preset's values into its parameters. */
 bool applyPreset (BrellwickHalvaneUpmixProcessor& processor, int index, juce::String& error);
 
 /** Checks one `--set ID=VALUE` against the parameter and sets it. The value is in the

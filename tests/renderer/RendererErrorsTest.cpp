@@ -1,0 +1,110 @@
+// Every error is one line naming the file (or setting) and the cause, with a non-zero exit
+// status, and leaves no file behind: no output, no temporary file, an existing file untouched.
+#include "RendererHarness.h"
+
+#include <unistd.h>
+
+using namespace rendertest;
+
+namespace
+{
+struct ErrorCase
+{
+    const char* name;
+    std::string arguments;      // relative names are made absolute in the scratch folder
+    std::vector<std::string> messageParts;
+    bool asUnprivilegedUser = false;
+};
+
+size_t countLines (const std::string& text)
+{
+    return static_cast<size_t> (std::count (text.begin(), text.end(), '\n'));
+}
+} // namespace
+
+TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
+{
+    const auto stereo = writeProgramme ("in.wav", 2, 4800, 48000.0);
+    writeProgramme ("three.wav", 3, 4800, 48000.0);
+    juce::File (path ("notes.wav")).replaceWithText ("these are not samples\n");
+    juce::File (path ("in-714.wav")).replaceWithText ("an earlier render\n");
+
+    // A WAV whose data chunk announces more audio than the file holds.
+    writeProgramme ("whole.wav", 2, 48000, 48000.0);
+    const auto whole = juce::File (path ("whole.wav"));
+    juce::MemoryBlock bytes;
+    whole.loadFileAsData (bytes);
+    juce::File (path ("truncated.wav")).replaceWithData (bytes.getData(), bytes.getSize() / 2);
+
+    // A folder the renderer may not write in. Root may write anywhere, so as root the
+    // renderer runs as "nobody" for this case.
+    juce::File (path ("locked")).createDirectory();
+    ::chmod (path ("locked").c_str(), 0555);
+    ::chmod (folder.c_str(), 0755);
+
+    const std::string in = quote (stereo);
+    const std::vector<ErrorCase> cases {
+        { "missing file", quote (path ("missing.wav")) + " -o " + quote (path ("out.wav")), { path ("missing.wav"), "no such file" } },
+        { "not audio", quote (path ("notes.wav")) + " -o " + quote (path ("out.wav")), { path ("notes.wav"), "not a WAV, AIFF or FLAC file" } },
+        { "3-channel input", quote (path ("three.wav")) + " -o " + quote (path ("out.wav")), { path ("three.wav"), "3 channels" } },
+        { "truncated input", quote (path ("truncated.wav")) + " -o " + quote (path ("out.wav")), { path ("truncated.wav"), "truncated" } },
+        { "unknown ID", in + " -o " + quote (path ("out.wav")) + " --set loudness=3", { "--set loudness=3", "unknown parameter ID", "separation, transientSens" } },
+        { "out-of-range value", in + " -o " + quote (path ("out.wav")) + " --set outputGain=13", { "--set outputGain=13", "out of range", "-24 to 12 dB" } },
+        { "unknown choice", in + " -o " + quote (path ("out.wav")) + " --set centerMode=Surround", { "--set centerMode=Surround", "unknown choice", "Music, Discrete, Composite" } },
+        { "unknown preset", in + " -o " + quote (path ("out.wav")) + " --preset Loudest", { "--preset Loudest", "unknown preset", "Wide Cinematic" } },
+        { "value that is not a number", in + " -o " + quote (path ("out.wav")) + " --set separation=wide", { "--set separation=wide", "not a number", "0 to 100 %" } },
+        { "existing output without --force", in, { path ("in-714.wav"), "already exists", "--force" } },
+        { "output folder not writable", in + " -o " + quote (path ("locked/out.wav")), { path ("locked/out.wav"), "Permission denied" }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = folderContents();
+        const auto lockedBefore = folderContents ("locked");
+        const auto earlier = juce::File (path ("in-714.wav")).loadFileAsString();
+
+        std::string command = quote (HALVANE_UPMIX_PROGRAM) + " " + c.arguments;
+        if (c.asUnprivilegedUser && ::geteuid() == 0)
+            command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+        const auto run = runShell (command);
+
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_EQ (countLines (run.err), 1u) << run.err;
+        EXPECT_EQ (run.err.rfind ("halvane-upmix: ", 0), 0u) << run.err;
+        for (const auto& part : c.messageParts)
+            EXPECT_NE (run.err.find (part), std::string::npos) << "\"" << part << "\" missing from: " << run.err;
+        EXPECT_EQ (run.out, "");
+
+        EXPECT_EQ (folderContents(), before);
+        EXPECT_EQ (folderContents ("locked"), lockedBefore);
+        EXPECT_EQ (juce::File (path ("in-714.wav")).loadFileAsString(), earlier);
+    }
+}
+
+TEST_F (RendererTest, TheInputIsNeverOverwrittenEvenWithForce)
+{
+    const auto input = writeProgramme ("in.wav", 2, 4800, 48000.0);
+    juce::MemoryBlock before;
+    juce::File (input).loadFileAsData (before);
+
+    const auto run = render (quote (input) + " -o " + quote (input) + " --force");
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_NE (run.err.find ("is an input"), std::string::npos) << run.err;
+
+    juce::MemoryBlock after;
+    juce::File (input).loadFileAsData (after);
+    EXPECT_EQ (before, after);
+}
+
+TEST_F (RendererTest, AnInterruptedRenderLeavesNoFile)
+{
+    // Two minutes of audio take the renderer well over a quarter of a second.
+    const auto input = writeProgramme ("long.wav", 2, 48000 * 120, 48000.0);
+    juce::File (path ("out")).createDirectory();
+    const auto run = runShell (quote (HALVANE_UPMIX_PROGRAM) + " " + quote (input) + " -o " + quote (path ("out/long.wav"))
+                               + " & pid=$!; sleep 0.25; kill -INT $pid; wait $pid; echo status=$?");
+    EXPECT_NE (run.out.find ("status=130"), std::string::npos) << run.out << run.err;
+    EXPECT_NE (run.err.find ("interrupted"), std::string::npos) << run.err;
+    EXPECT_TRUE (folderContents ("out").empty());
+}
