@@ -19,15 +19,21 @@ void removeChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
             tree.removeChild (i, nullptr);
 }
 
-/** Parameter entries whose value is not a finite number would carry NaN into the engine;
-    without them the framework leaves those parameters as they were. */
-void removeNonFiniteValues (juce::ValueTree& tree)
+/** A parameter entry whose value is not a finite number would carry NaN or an infinity into
+    the parameter; it keeps the parameter's current value instead. (Leaving the entry out
+    would not do: the framework resets a parameter that a state does not mention.) */
+void keepCurrentForNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
 {
-    for (int i = tree.getNumChildren(); --i >= 0;)
+    const juce::Identifier idKey { "id" };
+    for (auto child : tree)
     {
-        const auto* value = tree.getChild (i).getPropertyPointer (valueKey);
-        if (value != nullptr && ! std::isfinite (static_cast<double> (*value)))
-            tree.removeChild (i, nullptr);
+        const auto* value = child.getPropertyPointer (valueKey);
+        if (value == nullptr || std::isfinite (static_cast<double> (*value)))
+            continue;
+        if (const auto* current = parameters.getRawParameterValue (child.getProperty (idKey).toString()))
+            child.setProperty (valueKey, current->load(), nullptr);
+        else
+            child.removeProperty (valueKey, nullptr);
     }
 }
 } // namespace
@@ -70,7 +76,7 @@ void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int 
     const auto ab = restored.getChildWithName (abType).createCopy();
     uiExpanded = static_cast<bool> (restored.getProperty (uiExpandedKey, false));
     removeChildrenNamed (restored, abType);
-    removeNonFiniteValues (restored);
+    keepCurrentForNonFiniteValues (restored, parameters);
 
     parameters.replaceState (restored);
 

@@ -26,7 +26,9 @@ public:
         for (; i < numBytes && text[i] != 0; ++i)
             if (! step (text, numBytes, i))
                 return false;
-        return true;
+        // The parser forgives a text that stops inside the root's closing tag; a block cut
+        // short is not one the writer wrote, so only markup that is closed is accepted.
+        return mode == Mode::text && depth == 0;
     }
 
 private:

@@ -26,8 +26,9 @@ void writeStateBlock (const juce::ValueTree& state, juce::MemoryBlock& destinati
     the magic number, a text length above 0, and the text cut at that length or at the end of
     the data, whichever comes first. Returns nullptr, so that the caller changes nothing, for
     anything else and for text that is not shaped like this plug-in's XML: markup beyond the
-    limits above, a '<' inside a tag or a quoted value, comments, CDATA, DOCTYPEs and
-    processing instructions other than the leading XML declaration (the writer produces none). */
+    limits above, markup left open at the end of the text, a '<' inside a tag or a quoted
+    value, comments, CDATA, DOCTYPEs and processing instructions other than the leading XML
+    declaration (the writer produces none of these). */
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
 
 /** The structural check of readStateBlock on the XML text alone: true when the first

@@ -29,7 +29,9 @@ TEST (PlainState, IsBinaryXmlUnderParameters)
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("PARAMETERS"));
-    EXPECT_EQ (xml->getNumChildElements(), 35);
+    // One element per parameter, then the A/B slots.
+    ASSERT_EQ (xml->getNumChildElements(), 36);
+    EXPECT_TRUE (xml->getChildElement (35)->hasTagName ("AB"));
 }
 
 TEST (PlainState, MalformedDataIsIgnoredWhole)
