@@ -1,13 +1,14 @@
 // Bed rendering: the direct component (fronts, centre, width, on-phase heights), the ambience
 // spread over sides, rears and heights through the diffusers, and the full vector.
 #include "EngineMath.h"
+#include "SvfPair.h"
 #include "UpmixEngine.h"
 
 #include <algorithm>
 
 using enginemath::sqrtHalf;
 
-void UpmixEngine::renderDirectAndFeeds (int n)
+void UpmixEngine::renderDirect (int n)
 {
     auto& k = scratch;
     const float c = (float) compatibility.next();
@@ -56,29 +57,51 @@ void UpmixEngine::renderDirectAndFeeds (int n)
     const float ambR = level * k.ambienceR[n];
     k.ambL[n] = ambL;
     k.ambR[n] = ambR;
+}
 
-    const float x = (float) verticalLfeExclude.next();
-    const float vL = ambL + ((float) verticalHighPass[0].highPass (ambL) - ambL) * x;
-    const float vR = ambR + ((float) verticalHighPass[1].highPass (ambR) - ambR) * x;
+void UpmixEngine::renderAmbienceFeeds (int count)
+{
+    auto& k = scratch;
+    SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
+    SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
+    const bool highPassActive = verticalHighPass[0].active;
 
-    // Drop VOX removes what both sides share (a centred vocal) from the height feeds.
-    const float dv = (float) dropVox.next();
-    k.heightL[n] = vL + ((vL - vR) * 0.5f - vL) * dv;
-    k.heightR[n] = vR + ((vR - vL) * 0.5f - vR) * dv;
+    for (int n = 0; n < count; ++n)
+    {
+        const float ambL = k.ambL[n];
+        const float ambR = k.ambR[n];
 
-    const float surround = (float) surroundLevel.next();
-    const float rear = (float) rearLevel.next();
-    const float offPhase = (float) offPhaseVertical.next();
-    const float heightRear = (float) heightRearLevel.next();
-    const float rearGain = rear * surround;
-    const float topFront = offPhase * sqrtHalf;
-    const float topRear = heightRear * topFront;
-    k.surround[n] = surround;
-    k.rearGain[n] = rearGain;
-    k.topFront[n] = topFront;
-    k.topRear[n] = topRear;
-    // One side's four feeds together carry half the power of its ambience, whatever the balance.
-    k.norm[n] = 1.0f / std::sqrt (std::max (0.05f, 2.0f * (surround * surround + rearGain * rearGain + topFront * topFront + topRear * topRear)));
+        // The vertical high-pass runs whether or not it is switched in, so switching is seamless.
+        float highL = ambL, highR = ambR;
+        if (highPassActive)
+        {
+            const auto h = highPass2.highPass (highPass1.highPass (SvfPair::Double2 { ambL, ambR }));
+            highL = (float) h[0];
+            highR = (float) h[1];
+        }
+        const float x = (float) verticalLfeExclude.next();
+        const float vL = ambL + (highL - ambL) * x;
+        const float vR = ambR + (highR - ambR) * x;
+
+        // Drop VOX removes what both sides share (a centred vocal) from the height feeds.
+        const float dv = (float) dropVox.next();
+        k.heightL[n] = vL + ((vL - vR) * 0.5f - vL) * dv;
+        k.heightR[n] = vR + ((vR - vL) * 0.5f - vR) * dv;
+
+        const float surround = (float) surroundLevel.next();
+        const float rear = (float) rearLevel.next();
+        const float offPhase = (float) offPhaseVertical.next();
+        const float heightRear = (float) heightRearLevel.next();
+        const float rearGain = rear * surround;
+        const float topFront = offPhase * sqrtHalf;
+        const float topRear = heightRear * topFront;
+        k.surround[n] = surround;
+        k.rearGain[n] = rearGain;
+        k.topFront[n] = topFront;
+        k.topRear[n] = topRear;
+        // One side's four feeds together carry half the power of its ambience, whatever the balance.
+        k.norm[n] = 1.0f / std::sqrt (std::max (0.05f, 2.0f * (surround * surround + rearGain * rearGain + topFront * topFront + topRear * topRear)));
+    }
 }
 
 void UpmixEngine::diffuseAndShape (int count)
@@ -95,12 +118,38 @@ void UpmixEngine::diffuseAndShape (int count)
             feed[n] = feed[n] * gains[i][n] * k.norm[n];
     }
 
-    // High cuts on the rears and heights; the sides are never high-cut. The six filters run
-    // side by side, sample by sample, so their recursions overlap instead of queueing.
-    ButterworthFilter* const highCuts[6] { &rearHighCut[0], &rearHighCut[1], &heightHighCut[0], &heightHighCut[1], &heightHighCut[2], &heightHighCut[3] };
+    // High cuts on the rears and heights; the sides are never high-cut. Each left/right pair
+    // shares one design, and the three pairs run side by side, sample by sample, so that their
+    // recursions overlap instead of queueing.
+    float* const rearL = k.feeds[2];
+    float* const rearR = k.feeds[3];
+    float* const topFrontL = k.feeds[4];
+    float* const topFrontR = k.feeds[5];
+    float* const topRearL = k.feeds[6];
+    float* const topRearR = k.feeds[7];
+    const bool rearActive = rearHighCut[0].active;
+    const bool heightActive = heightHighCut[0].active;
+    SvfPair rear (rearHighCut[0].section1, rearHighCut[1].section1);
+    SvfPair topFront (heightHighCut[0].section1, heightHighCut[1].section1);
+    SvfPair topRear (heightHighCut[2].section1, heightHighCut[3].section1);
     for (int n = 0; n < count; ++n)
-        for (int i = 0; i < 6; ++i)
-            k.feeds[i + 2][n] = (float) highCuts[i]->lowPass (k.feeds[i + 2][n]);
+    {
+        if (rearActive)
+        {
+            const auto y = rear.lowPass (SvfPair::Double2 { rearL[n], rearR[n] });
+            rearL[n] = (float) y[0];
+            rearR[n] = (float) y[1];
+        }
+        if (heightActive)
+        {
+            const auto f = topFront.lowPass (SvfPair::Double2 { topFrontL[n], topFrontR[n] });
+            const auto r = topRear.lowPass (SvfPair::Double2 { topRearL[n], topRearR[n] });
+            topFrontL[n] = (float) f[0];
+            topFrontR[n] = (float) f[1];
+            topRearL[n] = (float) r[0];
+            topRearR[n] = (float) r[1];
+        }
+    }
 }
 
 void UpmixEngine::assembleVectors (int n)

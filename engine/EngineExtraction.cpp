@@ -1,11 +1,38 @@
 // First stage per sample: the LFE band, the bass split, transient and width analysis, and the
 // split of the (remaining) stereo signal into a direct and an ambience pair.
 #include "EngineMath.h"
+#include "SvfPair.h"
 #include "UpmixEngine.h"
 
 #include <algorithm>
 
 using enginemath::flush;
+
+void UpmixEngine::filterLowBands (int count)
+{
+    auto& c = scratch;
+    // Both sides share one design, so they run as a pair.
+    if (! lfeLowPass[0].active)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            c.lowL[n] = c.inL[n];
+            c.lowR[n] = c.inR[n];
+        }
+        return;
+    }
+    SvfPair first (lfeLowPass[0].section1, lfeLowPass[1].section1);
+    SvfPair second (lfeLowPass[0].section2, lfeLowPass[1].section2);
+    const bool fourthOrder = lfeLowPass[0].slope >= 24;
+    for (int n = 0; n < count; ++n)
+    {
+        auto y = first.lowPass (SvfPair::Double2 { c.inL[n], c.inR[n] });
+        if (fourthOrder)
+            y = second.lowPass (y);
+        c.lowL[n] = y[0];
+        c.lowR[n] = y[1];
+    }
+}
 
 void UpmixEngine::analyseAndExtract (int n)
 {
@@ -13,8 +40,8 @@ void UpmixEngine::analyseAndExtract (int n)
     const float inL = c.inL[n];
     const float inR = c.inR[n];
 
-    const double lowL = lfeLowPass[0].lowPass (inL);
-    const double lowR = lfeLowPass[1].lowPass (inR);
+    const double lowL = c.lowL[n];
+    const double lowR = c.lowR[n];
     const double split = bassSplit.next();
     const double on = lfeOn.next();
     const double gain = lfeGain.fromDb (lfeGainDb.next());

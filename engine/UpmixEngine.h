@@ -65,6 +65,7 @@ private:
     struct ChunkScratch
     {
         float inL[chunkSize], inR[chunkSize];             // untouched input
+        double lowL[chunkSize], lowR[chunkSize];          // LFE band of each input channel
         float lfe[chunkSize];
         float directL[chunkSize], directR[chunkSize];     // direct pair
         float ambienceL[chunkSize], ambienceR[chunkSize]; // raw ambience pair
@@ -78,8 +79,10 @@ private:
     };
 
     struct BlockAccumulators;
+    void filterLowBands (int count);
     void analyseAndExtract (int n);
-    void renderDirectAndFeeds (int n);
+    void renderDirect (int n);
+    void renderAmbienceFeeds (int count);
     void diffuseAndShape (int count);
     void assembleVectors (int n);
     void finishMeters (const BlockAccumulators& acc, int numSamples);

@@ -56,10 +56,12 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         k.inL[i] = inL;
         k.inR[i] = inputCount >= 2 ? finiteOrSilence (input[1][chunkStart + i]) : inL;
     }
+    filterLowBands (count);
     for (int i = 0; i < count; ++i)
         analyseAndExtract (i);
     for (int i = 0; i < count; ++i)
-        renderDirectAndFeeds (i);
+        renderDirect (i);
+    renderAmbienceFeeds (count);
     diffuseAndShape (count);
 
     for (int i = 0; i < count; ++i)
