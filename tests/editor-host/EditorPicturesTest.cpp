@@ -1,0 +1,134 @@
+// Runs the editor-snapshot tool on a real processor and checks pixels of its pictures:
+// what an empty, a -60 dBFS and a +3 dBFS bar look like, that the LFE bar never lights in
+// the accent, the verdict block's colour and the clip warning.
+#include "brui/Palette.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+/** The bars of one view, in window pixels. */
+struct View
+{
+    const char* name;
+    int width, height;
+    int barWidth, gap, meterBottom;
+
+    int inputX (int channel) const { return 262 + channel * (barWidth + gap); }
+    int bedX (int channel) const { return 352 + channel * (barWidth + gap); }
+    int stemX (int stem) const { return width - 26 - 60 + stem * (barWidth + 6); }
+    /** The inside of a bar, one pixel clear of its outline and of the fill's soft edges. */
+    juce::Rectangle<int> inside (int x, int width_) const { return { x + 3, 153, width_ - 6, meterBottom - 3 - 153 }; }
+};
+
+const View compact { "compact", 980, 496, 18, 6, 268 };
+const View detail { "detail", 1200, 826, 22, 8, 296 };
+const juce::Colour accent = brui::teal;
+// Small text is anti-aliased into the paper; this still tells teal from paper and ink.
+constexpr int textTolerance = 40;
+
+/** The right end of the header row, where the clip warning ends. */
+juce::Rectangle<int> clipWarningArea (const View& view)
+{
+    return { view.width - 26 - 50, 133, 50, 14 };
+}
+
+class EditorPictures : public ::testing::TestWithParam<View>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const juce::File directory (EDITOR_SNAPSHOT_DIR);
+        directory.deleteRecursively();
+        juce::ChildProcess program;
+        ASSERT_TRUE (program.start (juce::StringArray { EDITOR_SNAPSHOT_PROGRAM, directory.getFullPathName() }));
+        const auto log = program.readAllProcessOutput();
+        ASSERT_TRUE (program.waitForProcessToFinish (120000));
+        ASSERT_EQ (program.getExitCode(), 0u) << log;
+    }
+
+    static juce::Image picture (const View& view, const char* scene)
+    {
+        const auto file = juce::File (EDITOR_SNAPSHOT_DIR).getChildFile (juce::String ("editor-") + view.name + "-" + scene + ".png");
+        auto image = juce::ImageFileFormat::loadFrom (file);
+        EXPECT_TRUE (image.isValid()) << file.getFullPathName();
+        if (image.isValid())
+        {
+            EXPECT_EQ (image.getWidth(), view.width);
+            EXPECT_EQ (image.getHeight(), view.height);
+        }
+        return image;
+    }
+
+    static int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                    && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
+                    ++count;
+            }
+        return count;
+    }
+
+    static int area (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); }
+};
+} // namespace
+
+TEST_P (EditorPictures, AFreshProcessorShowsEmptyInputBarsAtMinus200AndAPassingVerdictInInk)
+{
+    const auto& view = GetParam();
+    const auto image = picture (view, "fresh");
+    ASSERT_TRUE (image.isValid());
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (pixelsNear (image, view.inside (view.inputX (channel), view.barWidth), accent), 0) << "input " << channel;
+    EXPECT_EQ (image.getPixelAt (265, 76), brui::ink) << "verdict block";
+    EXPECT_EQ (pixelsNear (image, clipWarningArea (view), accent, textTolerance), 0) << "no clip warning";
+}
+
+TEST_P (EditorPictures, ALastBlockAtMinus60IsEmptyAndOneAtPlus3IsFullButNoMore)
+{
+    const auto& view = GetParam();
+    const auto image = picture (view, "programme");
+    ASSERT_TRUE (image.isValid());
+
+    const auto left = view.inside (view.inputX (0), view.barWidth);
+    const auto right = view.inside (view.inputX (1), view.barWidth);
+    EXPECT_EQ (pixelsNear (image, left, accent), 0) << "-60 dBFS";
+    EXPECT_EQ (pixelsNear (image, right, accent), area (right)) << "+3 dBFS";
+    EXPECT_EQ (pixelsNear (image, { view.inputX (1), 140, view.barWidth, 9 }, accent), 0) << "nothing above the bar";
+}
+
+TEST_P (EditorPictures, TheLfeBarIsFilledInLineWhileItsNeighboursLightInTheAccent)
+{
+    const auto& view = GetParam();
+    for (const auto* scene : { "fresh", "programme" })
+    {
+        const auto image = picture (view, scene);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (pixelsNear (image, view.inside (view.bedX (3), view.barWidth), accent), 0) << scene;
+    }
+
+    const auto image = picture (view, "programme");
+    EXPECT_GT (pixelsNear (image, view.inside (view.bedX (3), view.barWidth), brui::line), 20) << "the LFE carries the bass";
+    EXPECT_GT (pixelsNear (image, view.inside (view.bedX (1), view.barWidth), accent), 20) << "right";
+    EXPECT_GT (pixelsNear (image, view.inside (view.bedX (4), view.barWidth), accent), 20) << "side left";
+    EXPECT_GT (pixelsNear (image, view.inside (view.stemX (1), view.barWidth - 4), accent), 20) << "ambience stem, bus enabled";
+}
+
+TEST_P (EditorPictures, AWarningVerdictIsFilledWithTheAccentAndTheClipIsShown)
+{
+    const auto& view = GetParam();
+    const auto image = picture (view, "programme");
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getPixelAt (265, 76), accent) << "the wide programme fails the fold-down correlation";
+    EXPECT_GT (pixelsNear (image, clipWarningArea (view), accent, textTolerance), 20) << "CLIP IN on the header row";
+}
+
+INSTANTIATE_TEST_SUITE_P (BothViews, EditorPictures, ::testing::Values (compact, detail),
+                          [] (const ::testing::TestParamInfo<View>& p) { return std::string (p.param.name); });
