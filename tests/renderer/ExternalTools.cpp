@@ -95,6 +95,17 @@ std::vector<std::vector<float>> decodeWithSox (const std::string& path, int numC
     return channels;
 }
 
+std::vector<std::vector<float>> decodeWithFfmpeg (const std::string& path, int numChannels)
+{
+    const auto raw = temporaryName ("decoded") + ".f32";
+    const auto run = runShell ("ffmpeg -v error -y -i " + quote (path) + " -f f32le -c:a pcm_f32le " + quote (raw));
+    if (run.exitCode != 0)
+        return {};
+    auto channels = readRawFloat (raw, numChannels);
+    std::remove (raw.c_str());
+    return channels;
+}
+
 double energy (const std::vector<float>& x)
 {
     double e = 0.0;

@@ -29,6 +29,10 @@ std::map<std::string, std::string> probeStream (const std::string& path);
 /** Every channel of the file as floats, decoded by sox into raw 32-bit float. */
 std::vector<std::vector<float>> decodeWithSox (const std::string& path, int numChannels);
 
+/** Every channel of the file as floats, decoded by ffmpeg. Unlike sox, which passes samples
+    through 32-bit integers, ffmpeg hands 32-bit float files over bit for bit. */
+std::vector<std::vector<float>> decodeWithFfmpeg (const std::string& path, int numChannels);
+
 /** Raw interleaved 32-bit float from a file written by ffmpeg or sox, split into channels. */
 std::vector<std::vector<float>> readRawFloat (const std::string& path, int numChannels);
 
