@@ -152,8 +152,9 @@ TEST_F (EditorModes, TheLfePhaseKnobIsShownInDetailClearOfEveryOtherControl)
 
     for (auto* other : visibleContentControls())
     {
-        if (other != lfePhase)
-            EXPECT_FALSE (other->getBounds().intersects (bounds)) << shownState (*other);
+        if (other == lfePhase)
+            continue;
+        EXPECT_FALSE (other->getBounds().intersects (bounds)) << shownState (*other);
     }
     EXPECT_FALSE (editor->getTopBar().getBounds().intersects (bounds));
 }
