@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache clang
   juce-modules-source libgtest-dev libbenchmark-dev
-  xvfb xauth ffmpeg sox lilv-utils valgrind python3-fonttools
+  xvfb xauth libxtst-dev ffmpeg sox lilv-utils valgrind python3-fonttools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -125,6 +125,22 @@ TEST (EmbeddedFonts, EveryFaceMapsEveryListedCharacterToARealGlyph)
     }
 }
 
+TEST (EmbeddedFonts, BodyFacesDrawTheSummationSignOfTheStemCaption)
+{
+    for (auto slot : { brui::FontSlot::bodyRegular, brui::FontSlot::bodyBold })
+    {
+        const CharacterMap map (brui::embeddedFontFile (slot));
+        EXPECT_GT (map.glyphFor (0x03A3), 0u) << "slot " << (int) slot;
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        brui::embeddedTypeface (slot)->getGlyphPositions (juce::String::charToString ((juce_wchar) 0x03A3), glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
+        juce::Path outline;
+        brui::embeddedTypeface (slot)->getOutlineForGlyph (glyphs[0], outline);
+        EXPECT_FALSE (outline.isEmpty()) << "slot " << (int) slot;
+    }
+}
+
 TEST (EmbeddedFonts, TheFrameworkLoadsAnOutlineForEveryVisibleListedCharacter)
 {
     for (auto slot : allSlots)

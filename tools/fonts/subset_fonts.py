@@ -29,6 +29,9 @@ CHARACTERS = (
     + [0x20AC, 0x2122, 0x2191, 0x2193, 0x2212, 0x2215]
 )
 
+# The body faces also draw the captions, one of which reads "BED = FULL − Σ AUX".
+BODY_EXTRA = [0x03A3]
+
 # (source package, file inside it, output file, family, style)
 FACES = [
     ("noto", "400Regular/NotoSansJP_400Regular.ttf", "NotoSansJPRegular.ttf", "Noto Sans JP Thin", "Regular"),
@@ -83,7 +86,7 @@ def rename(font, family, style):
     font["head"].macStyle = (font["head"].macStyle & ~1) | (1 if bold else 0)
 
 
-def make_face(source, output, family, style):
+def make_face(source, output, family, style, characters):
     options = subset.Options()
     options.name_IDs = list(range(0, 15))
     options.drop_tables += ["vhea", "vmtx", "BASE", "STAT"]
@@ -91,11 +94,11 @@ def make_face(source, output, family, style):
     options.recalc_timestamp = False
     font = TTFont(source, recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=CHARACTERS)
+    subsetter.populate(unicodes=characters)
     subsetter.subset(font)
     add_reversed_nine_quote(font)
     rename(font, family, style)
-    missing = [hex(c) for c in CHARACTERS if c not in font.getBestCmap()]
+    missing = [hex(c) for c in characters if c not in font.getBestCmap()]
     if missing:
         raise SystemExit(f"{source}: no glyph for {missing}")
     font.save(output)
@@ -107,7 +110,8 @@ def main():
     packages = {"noto": Path(sys.argv[1]), "grotesk": Path(sys.argv[2])}
     out_dir = Path(sys.argv[3])
     for package, inner, output, family, style in FACES:
-        make_face(packages[package] / inner, out_dir / output, family, style)
+        characters = CHARACTERS + (BODY_EXTRA if package == "noto" else [])
+        make_face(packages[package] / inner, out_dir / output, family, style, characters)
         print(f"{output}: {family} / {style}")
 
 
