@@ -368,3 +368,55 @@ TEST_F (RendererTest, ListsTheParametersWithRangesDefaultsAndChoicesAndThePreset
     EXPECT_NE (presets.out.find (" 3  Wide Cinematic          centre Discrete, LFE split 70 Hz, Broad downmix, separation 55 %, ambience 115 %"), std::string::npos) << presets.out;
     EXPECT_NE (presets.out.find ("10  Broadcast Safe"), std::string::npos) << presets.out;
 }
+
+TEST_F (RendererTest, TheDemoProgrammeHasBassACentredLeadAWidePadAndTransients)
+{
+    // "Exact Source" passes the programme through untouched, so the demo can be heard (and
+    // measured) as it enters the upmix.
+    const auto run = render ("-o " + quote (path ("demo-source.wav")) + " --bits 32f --monitor " + quote ("Exact Source"));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto demo = decodeWithFfmpeg (path ("demo-source.wav"), 2);
+    ASSERT_EQ (demo.size(), 2u);
+    ASSERT_EQ (demo[0].size(), 960000u);
+
+    std::vector<float> mid (demo[0].size()), side (demo[0].size()), low (demo[0].size()), edge (demo[0].size());
+    for (size_t i = 0; i < mid.size(); ++i)
+    {
+        mid[i] = 0.5f * (demo[0][i] + demo[1][i]);
+        side[i] = 0.5f * (demo[0][i] - demo[1][i]);
+    }
+
+    // Below 80 Hz: two cascaded second-order Butterworth low-pass sections.
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * 80.0 / 48000.0, alpha = std::sin (w) / std::sqrt (2.0), cosw = std::cos (w);
+        const double a0 = 1.0 + alpha, b0 = (1.0 - cosw) / 2.0 / a0, b1 = (1.0 - cosw) / a0, a1 = -2.0 * cosw / a0, a2 = (1.0 - alpha) / a0;
+        std::vector<double> x (mid.begin(), mid.end());
+        for (int section = 0; section < 2; ++section)
+        {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (auto& v : x)
+            {
+                const double y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+                x2 = x1, x1 = v, y2 = y1, y1 = y;
+                v = y;
+            }
+        }
+        for (size_t i = 0; i < low.size(); ++i)
+            low[i] = static_cast<float> (x[i]);
+    }
+    for (size_t i = 1; i < edge.size(); ++i)
+        edge[i] = mid[i] - mid[i - 1];
+
+    const double midEnergy = energy (mid), sideEnergy = energy (side);
+    const double bassShareDb = 10.0 * std::log10 (energy (low) / midEnergy);
+    const double sideToMidDb = 10.0 * std::log10 (sideEnergy / midEnergy);
+    float edgePeak = 0.0f;
+    for (float v : edge)
+        edgePeak = std::max (edgePeak, std::abs (v));
+    const double edgeCrestDb = 20.0 * std::log10 (edgePeak / std::sqrt (energy (edge) / static_cast<double> (edge.size())));
+
+    EXPECT_GT (bassShareDb, -10.0) << "bass below 80 Hz";
+    EXPECT_LT (sideToMidDb, -6.0) << "a centred part (lead, bass, snare) dominates";
+    EXPECT_GT (sideToMidDb, -30.0) << "a wide part (the pad) differs between the sides";
+    EXPECT_GT (edgeCrestDb, 15.0) << "sharp transients stand out of the high band";
+}
