@@ -1,6 +1,7 @@
 #include "SettingsSlots.h"
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -124,10 +125,12 @@ void SettingsSlots::restoreFrom (const juce::ValueTree& ab)
 
         auto& entries = slots[idx];
         entries.clearQuick();
+        std::set<juce::String> seen;
         for (int p = 0; p < child.getNumProperties(); ++p)
         {
             const auto name = child.getPropertyName (p);
-            if (name == indexKey || name == validKey)
+            // A name given twice counts once, with its first value, as a lookup by name reads it.
+            if (name == indexKey || name == validKey || ! seen.insert (name.toString()).second)
                 continue;
             const auto value = static_cast<float> (static_cast<double> (child.getProperty (name)));
             if (std::isfinite (value))

@@ -50,7 +50,8 @@ public:
 
     /** Takes the slots from a stored "AB" tree. Missing attributes read as 0 / false;
         "active" and each "index" are clamped to 0..1; an entry whose value is not a finite
-        number is dropped (that parameter is left as it is on recall). */
+        number is dropped (that parameter is left as it is on recall), and a parameter named
+        twice in one slot keeps its first value. */
     void restoreFrom (const juce::ValueTree& ab);
 
     /** A stored state without slots: both slots unusable until captured, A active. */

@@ -1,6 +1,7 @@
 // The built .vst3 bundle as a DAW meets it: loaded from disk through the framework's VST3
 // hosting, its buses negotiated, its parameters listed and driven, audio processed and its
 // state saved and restored, all across the real VST3 interfaces.
+#include "BuiltBundle.h"
 #include "HostedPlugin.h"
 #include "Vst3ProgramList.h"
 
@@ -15,16 +16,6 @@ using Set = juce::AudioChannelSet;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-juce::File builtBundle()
-{
-    // HALVANE_VST3 may point at another copy of the bundle (an installed one, say).
-    const auto overridden = juce::SystemStats::getEnvironmentVariable ("HALVANE_VST3", {});
-    if (overridden.isNotEmpty())
-        return juce::File (overridden);
-    // <bundle>.vst3/Contents/x86_64-linux/<name>.so
-    return juce::File (HALVANE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
 
 juce::AudioProcessor::BusesLayout layoutOf (Set input, Set bed, Set direct, Set ambience, Set lfe)
 {

@@ -146,6 +146,17 @@ TEST_F (Restore, ASlotEntryForAnUnknownParameterIsKeptAndSkippedOnRecall)
     EXPECT_EQ (processor.getSettingsSlots().getEntries (1)[0].parameterId, "noSuchParameter");
 }
 
+TEST_F (Restore, AParameterNamedTwiceInASlotKeepsItsFirstValue)
+{
+    restore (processor, blockOf (std::string (R"(<PARAMETERS><AB active="0"><SLOT index="1" valid="1" separation="0.2" monitor="1" separation="0.9"/></AB></PARAMETERS>)")));
+
+    const auto entries = processor.getSettingsSlots().getEntries (1);
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (entries[0].parameterId, "separation");
+    EXPECT_FLOAT_EQ (entries[0].value, 0.2f);
+    EXPECT_EQ (entries[1].parameterId, "monitor");
+}
+
 TEST_F (Restore, OutOfRangeValuesAreLimitedByTheParametersAndNonNumbersIgnored)
 {
     params.setPlain ("lfePhase", 45.0f);
