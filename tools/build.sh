@@ -9,6 +9,9 @@ while [ $# -gt 0 ]; do
   if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
   opts+=("$1"); shift
 done
+# Compiler cache entries are keyed on paths relative to the checkout, so that a fresh clone
+# elsewhere (as CI makes) reuses what earlier builds compiled.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 exec 9>/tmp/halvane-build.lock
 flock 9
 mkdir -p "$dir"
