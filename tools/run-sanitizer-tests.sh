@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds every test program with AddressSanitizer and UndefinedBehaviorSanitizer in a tree of
+# its own and runs the test suite there. Needs what tools/install-deps.sh installs.
+#   tools/run-sanitizer-tests.sh [BUILD_DIR]        (default: build-asan)
+#
+# Left out, each for a reason:
+#   soak  (label)  ten minutes of audio at four rates: about a minute in a Release build, far
+#                  longer here, and its timing guard means nothing under a sanitizer. The other
+#                  robustness tests cover the same calls under the sanitizers.
+#   fuzz  (label)  state_fuzzer_bounded builds and runs its own clang tree with AddressSanitizer,
+#                  UndefinedBehaviorSanitizer and libFuzzer.
+#   editor_window  opens the plug-in's window in the framework's VST3 host window; on closing it,
+#                  JUCE 7.0.5's XEmbedComponent runs a posted callback after deleting its Pimpl
+#                  (heap-use-after-free at juce_linux_XEmbedComponent.cpp:546). The fault is in
+#                  the hosting side of the framework, which the test uses as a DAW would; the
+#                  plug-in's editor itself is covered by the editor and picture tests here.
+# Tests run one at a time: the kit gallery and editor picture tests write shared picture files.
+# The many-instance test plays 5 s instead of a minute (HALVANE_MANY_INSTANCES_SECONDS): the
+# sanitizer checks every access of all 64 instances either way.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build-asan}
+jobs=${HALVANE_JOBS:-2}
+start=$(date +%s)
+
+# -O1 with line tables: fast enough to run the suite, exact enough for stack traces.
+flags="-O1 -g1 -DNDEBUG"
+mkdir -p "$dir"
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=address \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" > "$dir/configure.log" 2>&1 \
+  || { cat "$dir/configure.log"; exit 1; }
+
+# Only the test programs (and what they depend on: the plug-in formats they host, the tools
+# they run), not the benchmarks.
+mapfile -t targets < <(cmake --build "$dir" --target help | awk '$2 ~ /_tests$/ { print $2 }')
+echo "sanitizer build: ${targets[*]}"
+cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
+built=$(date +%s)
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/robustness/sanitizers/lsan.supp:print_suppressions=0"
+export HALVANE_MANY_INSTANCES_SECONDS=5
+
+cd "$dir"
+ctest --output-on-failure -j1 --timeout 1800 -LE '^(soak|fuzz)$' -E '^editor_window$'
+echo "sanitizer run: build $((built - start)) s, tests $(($(date +%s) - built)) s"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the concurrency tests with ThreadSanitizer in a tree of their own and runs them:
+# the audio thread against the editor, the preset watcher, the slots and the host's state
+# calls (concurrency_tests), many instances on two threads, and the processor's own state
+# concurrency tests (StateConcurrency in plugin_tests). Needs what tools/install-deps.sh installs.
+#   tools/run-tsan-tests.sh [BUILD_DIR]        (default: build-tsan)
+# The many-instance test plays 2 s instead of a minute (HALVANE_MANY_INSTANCES_SECONDS): every
+# shared access shows in the first blocks already.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build-tsan}
+jobs=${HALVANE_JOBS:-2}
+start=$(date +%s)
+
+flags="-O1 -g1 -DNDEBUG"
+mkdir -p "$dir"
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=thread \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" > "$dir/configure.log" 2>&1 \
+  || { cat "$dir/configure.log"; exit 1; }
+cmake --build "$dir" -j"$jobs" --target concurrency_tests plugin_tests
+built=$(date +%s)
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/robustness/sanitizers/tsan.supp"
+export HALVANE_MANY_INSTANCES_SECONDS=2
+
+cd "$dir"
+ctest --output-on-failure -j1 --timeout 1800 -R '^(AudioThreadConcurrency|StateConcurrency|ManyInstances)\.'
+echo "thread sanitizer run: build $((built - start)) s, tests $(($(date +%s) - built)) s"
