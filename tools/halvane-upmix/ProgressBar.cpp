@@ -26,9 +26,9 @@ void ProgressBar::update (juce::int64 framesDone, juce::int64 framesTotal, int f
 
     juce::String line;
     line << "\r[" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString (".", barWidth - filled) << "] "
-         << juce::String (fraction * 100.0, 0).paddedLeft (' ', 3) << " %  " << filesDone << "/" << filesTotal << " files";
+         << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) << " %  " << filesDone << "/" << filesTotal << " files";
     if (elapsed > 0.2)
-        line << "  " << juce::String (secondsOfAudioDone / elapsed, 0) << "x real time";
+        line << "  " << juce::roundToInt (secondsOfAudioDone / elapsed) << "x real time";
     line << "\033[K";
     std::fputs (line.toRawUTF8(), stderr);
     std::fflush (stderr);

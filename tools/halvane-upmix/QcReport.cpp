@@ -97,7 +97,13 @@ QcSummary QcCollector::finish()
             peak = peakToDb (peak);
 
     if (! summary.worst.qcPass)
-        summary.warnings.add ("the fold-down failed QC (downmix error beyond 3 dB or mono compatibility below 0.4) at some point");
+    {
+        int failedSeconds = 0;
+        for (const auto& second : summary.timeline)
+            failedSeconds += second.worst.qcPass ? 0 : 1;
+        summary.warnings.add ("the fold-down failed QC (downmix error beyond 3 dB or mono compatibility below 0.4) in "
+                              + juce::String (failedSeconds) + " of " + juce::String (static_cast<int> (summary.timeline.size())) + " seconds");
+    }
     for (int c = 0; c < summary.channelNames.size(); ++c)
         if (summary.clipped[static_cast<size_t> (c)])
             summary.warnings.add (summary.channelNames[c] + " clips");

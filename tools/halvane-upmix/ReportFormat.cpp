@@ -117,7 +117,7 @@ juce::String formatSummary (const FileReport& report)
     if (report.targets.stems)
         text << "  stems: " << report.targets.direct.getFileName() << ", " << report.targets.ambience.getFileName() << ", "
              << report.targets.lfe.getFileName() << "\n";
-    text << "  " << juce::String (r.sampleRate, 0) << " Hz, " << juce::String (static_cast<double> (r.lengthInSamples) / r.sampleRate, 3)
+    text << "  " << juce::roundToInt (r.sampleRate) << " Hz, " << juce::String (static_cast<double> (r.lengthInSamples) / r.sampleRate, 3)
          << " s (" << r.lengthInSamples << " samples), " << bitsText (report.format) << "\n";
 
     text << "  peak dBFS         ";
