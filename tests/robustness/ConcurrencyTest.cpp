@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int rounds = 200;
+constexpr int rounds = 500;
 
 float raw (BrellwickHalvaneUpmixProcessor& processor, const char* id)
 {
