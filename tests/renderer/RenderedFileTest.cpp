@@ -420,3 +420,23 @@ TEST_F (RendererTest, TheDemoProgrammeHasBassACentredLeadAWidePadAndTransients)
     EXPECT_GT (sideToMidDb, -30.0) << "a wide part (the pad) differs between the sides";
     EXPECT_GT (edgeCrestDb, 15.0) << "sharp transients stand out of the high band";
 }
+
+TEST_F (RendererTest, AiffAndFlacInputsRenderLikeTheSameAudioInWav)
+{
+    // sox makes three 24-bit files holding the same samples; their renders must be identical.
+    const auto source = writeProgramme ("source.wav", 2, 30001, 44100.0);
+    for (const auto* name : { "in.wav", "in.aiff", "in.flac" })
+        ASSERT_EQ (runShell ("sox " + quote (source) + " -b 24 " + quote (path (name))).exitCode, 0) << name;
+
+    for (const auto* name : { "in.wav", "in.aiff", "in.flac" })
+    {
+        const auto output = path (std::string (name) + "-714.wav");
+        const auto run = render (quote (path (name)) + " -o " + quote (output));
+        ASSERT_EQ (run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_EQ (probeStream (output)["duration_ts"], "30001") << name;
+        if (std::string (name) != "in.wav")
+        {
+            EXPECT_EQ (runShell ("cmp " + quote (output) + " " + quote (path ("in.wav-714.wav"))).exitCode, 0) << name;
+        }
+    }
+}

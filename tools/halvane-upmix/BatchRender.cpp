@@ -1,5 +1,6 @@
 #include "BatchRender.h"
 
+#include "DemoProgramme.h"
 #include "Interrupt.h"
 #include "PendingOutput.h"
 #include "ProgrammeSource.h"
@@ -52,10 +53,11 @@ RenderTargets targetsFor (const juce::File& bed, bool stems)
     t.stems = stems;
     if (stems)
     {
-        const auto stemBase = bed.getParentDirectory().getChildFile (bed.getFileNameWithoutExtension());
-        t.direct = stemBase.withFileExtension ("").getSiblingFile (stemBase.getFileName() + "-direct.wav");
-        t.ambience = stemBase.getSiblingFile (stemBase.getFileName() + "-ambience.wav");
-        t.lfe = stemBase.getSiblingFile (stemBase.getFileName() + "-lfe.wav");
+        // NAME.wav takes NAME-direct.wav, NAME-ambience.wav and NAME-lfe.wav beside it.
+        const auto name = bed.getFileNameWithoutExtension();
+        t.direct = bed.getSiblingFile (name + "-direct.wav");
+        t.ambience = bed.getSiblingFile (name + "-ambience.wav");
+        t.lfe = bed.getSiblingFile (name + "-lfe.wav");
     }
     return t;
 }
@@ -186,7 +188,8 @@ int renderAll (const CommandLine& options, const ParameterValues& values, int mo
         else
         {
             p.report.input = "demo programme";
-            p.lengthInSamples = static_cast<juce::int64> (20.0 * 48000.0);
+            p.lengthInSamples = static_cast<juce::int64> (demoSeconds * demoSampleRate);
+            p.sampleRate = demoSampleRate;
         }
 
         const auto defaultName = baseName + monitorSuffix (monitor) + ".wav";
