@@ -158,6 +158,11 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     if (! isPlausibleStateXml (bytes + headerBytes, textBytes))
         return {};
 
+    // The framework's XML reader trusts its text to be UTF-8: a malformed sequence (a 0xFF
+    // byte, a lead byte cut off at the end) makes it read past the end of its copy.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, static_cast<int> (textBytes)))
+        return {};
+
     juce::MemoryBlock padded (static_cast<size_t> (sizeInBytes) + decoderPadding, true);
     padded.copyFrom (data, 0, static_cast<size_t> (sizeInBytes));
     return juce::AudioProcessor::getXmlFromBinary (padded.getData(), sizeInBytes);
