@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The main job: installs what the build needs, builds the VST3 and LV2 plug-ins, installs
-# them into ~/.vst3 and ~/.lv2, and shows from real hosts what a DAW will see: the VST3 through
-# the framework's VST3 hosting (tools/plugin-info), the LV2 through lilv (lv2ls, lv2info).
+# them into ~/.vst3 and ~/.lv2, shows from real hosts what a DAW will see (the VST3 through the
+# framework's VST3 hosting, the LV2 through lilv), then upmixes with the offline renderer:
+# the given files, or the built-in demo programme, with its QC summary.
+#   bash tools/run-main.sh [INPUT...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash tools/install-deps.sh
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -- HalvaneUpmix_VST3 HalvaneUpmix_LV2 plugin-info
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -- HalvaneUpmix_VST3 HalvaneUpmix_LV2 plugin-info halvane-upmix
 
 product="Brellwick Halvane Upmix"
 artefacts="build/HalvaneUpmix_artefacts/Release"
@@ -45,3 +47,14 @@ LV2_PATH="$lv2_dir" lv2info "$uri" | awk '
   /Designation:/ { des = $2; sub(/.*#/, "", des) }
   END { flush() }'
 echo "  parameters declared: $(grep -c 'a lv2:Parameter' "$lv2_dir/$product.lv2/dsp.ttl")"
+
+echo
+renderer=build/tools/halvane-upmix/halvane-upmix
+if [ $# -gt 0 ]; then
+  echo "== Offline upmix of $* =="
+  "$renderer" --stems "$@"
+else
+  out="$HOME/halvane-demo-714.wav"
+  echo "== Offline upmix of the built-in demo programme to $out =="
+  "$renderer" --stems --force -o "$out"
+fi
