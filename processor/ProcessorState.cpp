@@ -61,7 +61,7 @@ void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int 
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
-    if (! restored.isValid())
+    if (! restored.isValid() || hvup::hasRepeatedPropertyNames (restored))
         return;
     if (! restored.hasType (stateType))
     {

@@ -1,7 +1,6 @@
 #include "SettingsSlots.h"
 
 #include <cmath>
-#include <set>
 
 namespace
 {
@@ -78,11 +77,14 @@ void SettingsSlots::selectSlot (juce::AudioProcessorValueTreeState& tree, int in
         auto* parameter = tree.getParameter (entry.parameterId);
         if (parameter == nullptr || excludedIds.contains (entry.parameterId))
             continue;
-        if (std::abs (parameter->getValue() - entry.value) <= unchangedTolerance)
+        // A stored value outside 0..1 reaches the parameter at its nearest end: float and choice
+        // parameters would limit it themselves, but a switch would keep it as it is.
+        const float value = juce::jlimit (0.0f, 1.0f, entry.value);
+        if (std::abs (parameter->getValue() - value) <= unchangedTolerance)
             continue;
 
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (entry.value);
+        parameter->setValueNotifyingHost (value);
         parameter->endChangeGesture();
     }
 }
@@ -125,12 +127,10 @@ void SettingsSlots::restoreFrom (const juce::ValueTree& ab)
 
         auto& entries = slots[idx];
         entries.clearQuick();
-        std::set<juce::String> seen;
         for (int p = 0; p < child.getNumProperties(); ++p)
         {
             const auto name = child.getPropertyName (p);
-            // A name given twice counts once, with its first value, as a lookup by name reads it.
-            if (name == indexKey || name == validKey || ! seen.insert (name.toString()).second)
+            if (name == indexKey || name == validKey)
                 continue;
             const auto value = static_cast<float> (static_cast<double> (child.getProperty (name)));
             if (std::isfinite (value))

@@ -32,7 +32,8 @@ public:
     /** Makes slot `index` (clamped to 0..1) active and recalls it. The slot being left is
         captured first; a slot that was never captured becomes a copy of the one being left, so
         the first switch to it changes nothing. Recall sends only the values that differ, each
-        as one begin/set/end gesture. Selecting the active slot does nothing at all. */
+        as one begin/set/end gesture, with stored values limited to 0..1. Selecting the active
+        slot does nothing at all. */
     void selectSlot (juce::AudioProcessorValueTreeState& tree, int index);
 
     /** Captures the active slot and copies it into the other one, which becomes valid. No
@@ -50,8 +51,7 @@ public:
 
     /** Takes the slots from a stored "AB" tree. Missing attributes read as 0 / false;
         "active" and each "index" are clamped to 0..1; an entry whose value is not a finite
-        number is dropped (that parameter is left as it is on recall), and a parameter named
-        twice in one slot keeps its first value. */
+        number is dropped (that parameter is left as it is on recall). */
     void restoreFrom (const juce::ValueTree& ab);
 
     /** A stored state without slots: both slots unusable until captured, A active. */

@@ -1,6 +1,7 @@
 #include "StateBlock.h"
 
 #include <cstring>
+#include <set>
 
 namespace hvup
 {
@@ -132,6 +133,20 @@ private:
 bool isPlausibleStateXml (const char* text, size_t numBytes) noexcept
 {
     return MarkupScan().accepts (text, numBytes);
+}
+
+bool hasRepeatedPropertyNames (const juce::ValueTree& tree)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! names.insert (tree.getPropertyName (i).toString()).second)
+            return true;
+
+    // The depth is bounded by StateBlockLimits::maxDepth before the tree is built.
+    for (const auto& child : tree)
+        if (hasRepeatedPropertyNames (child))
+            return true;
+    return false;
 }
 
 void writeStateBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)

@@ -31,6 +31,11 @@ void writeStateBlock (const juce::ValueTree& state, juce::MemoryBlock& destinati
     declaration (the writer produces none of these). */
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
 
+/** True when some element of the restored tree names an attribute twice. Such a document is
+    not well-formed XML, the writer never produces one, and the framework would read the first
+    value while writing back the last, so the caller ignores the block whole. */
+bool hasRepeatedPropertyNames (const juce::ValueTree& tree);
+
 /** The structural check of readStateBlock on the XML text alone: true when the first
     `numBytes` bytes (or the text up to its first zero byte) may be handed to the parser. */
 bool isPlausibleStateXml (const char* text, size_t numBytes) noexcept;

@@ -7,6 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 namespace
 {
@@ -40,7 +44,10 @@ void requireStateRestoresToItself (BrellwickHalvaneUpmixProcessor& p)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Never destroyed: libFuzzer ends the run with exit(), after the framework's own statics
+    // are gone, so a shutdown then would free them twice.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
     processor();
     return 0;
 }

@@ -151,6 +151,10 @@ TEST_F (HostileBlocks, MarkupBeyondTheLimitsIsIgnoredQuickly)
         { "a DOCTYPE", declaration + "<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id=\"separation\" value=\"1\"/></PARAMETERS>" },
         { "CDATA", declaration + "<PARAMETERS><![CDATA[<a>]]><PARAM id=\"separation\" value=\"1\"/></PARAMETERS>" },
         { "a '<' in a value", declaration + "<PARAMETERS><PARAM id=\"separation\" value=\"<1\"/></PARAMETERS>" },
+        // Not well-formed: the framework would read the first value and write back the last.
+        { "an attribute given twice", declaration + "<PARAMETERS><PARAM id=\"separation\" value=\"10\" value=\"90\"/></PARAMETERS>" },
+        { "a slot naming a parameter twice",
+          declaration + "<PARAMETERS><AB active=\"1\"><SLOT index=\"1\" valid=\"1\" separation=\"0.2\" separation=\"0.9\"/></AB></PARAMETERS>" },
     };
     for (const auto& [name, text] : cases)
     {

@@ -126,7 +126,7 @@ TEST_F (Restore, IndexMinusThreeFillsSlotA)
     EXPECT_EQ (params.plain ("lfeLpf"), 100.0f);
 }
 
-TEST_F (Restore, ASlotEntryForAnUnknownParameterIsKeptAndSkippedOnRecall)
+TEST_F (Restore, SlotEntriesForUnknownOrExcludedParametersAreKeptAndSkippedOnRecall)
 {
     restore (processor, withSlots ({}, [] (juce::XmlElement& ab) {
                  ab.setAttribute ("active", 0);
@@ -135,33 +135,24 @@ TEST_F (Restore, ASlotEntryForAnUnknownParameterIsKeptAndSkippedOnRecall)
                  b->setAttribute ("valid", 1);
                  b->setAttribute ("noSuchParameter", 0.5);
                  b->setAttribute ("separation", 0.2);
+                 b->setAttribute ("bypass", 1.0);
              }));
-    ASSERT_EQ (processor.getSettingsSlots().getEntries (1).size(), 2);
+    ASSERT_EQ (processor.getSettingsSlots().getEntries (1).size(), 3);
     ParameterEventLog log (processor);
 
     processor.selectSlot (1);
 
-    EXPECT_EQ (log.changedIds(), std::vector<juce::String> { "separation" });
+    EXPECT_EQ (log.changedIds(), std::vector<juce::String> { "separation" }) << "bypass is never recalled, even from a stored slot";
+    EXPECT_EQ (params.plain ("bypass"), 0.0f);
     EXPECT_NEAR (params.plain ("separation"), 20.0f, 1e-4f);
     EXPECT_EQ (processor.getSettingsSlots().getEntries (1)[0].parameterId, "noSuchParameter");
-}
-
-TEST_F (Restore, AParameterNamedTwiceInASlotKeepsItsFirstValue)
-{
-    restore (processor, blockOf (std::string (R"(<PARAMETERS><AB active="0"><SLOT index="1" valid="1" separation="0.2" monitor="1" separation="0.9"/></AB></PARAMETERS>)")));
-
-    const auto entries = processor.getSettingsSlots().getEntries (1);
-    ASSERT_EQ (entries.size(), 2);
-    EXPECT_EQ (entries[0].parameterId, "separation");
-    EXPECT_FLOAT_EQ (entries[0].value, 0.2f);
-    EXPECT_EQ (entries[1].parameterId, "monitor");
 }
 
 TEST_F (Restore, OutOfRangeValuesAreLimitedByTheParametersAndNonNumbersIgnored)
 {
     params.setPlain ("lfePhase", 45.0f);
     params.setPlain ("lfeLpf", 95.0f);
-    restore (processor, withSlots ({ { "directWidth", "250" }, { "lfePhase", "nan" }, { "lfeLpf", "-inf" } }, [] (juce::XmlElement& ab) {
+    restore (processor, withSlots ({ { "directWidth", "250" }, { "lfePhase", "nan" }, { "lfeLpf", "-inf" }, { "dropVox", "1" } }, [] (juce::XmlElement& ab) {
                  ab.setAttribute ("active", 0);
                  auto* b = ab.createNewChildElement ("SLOT");
                  b->setAttribute ("index", 1);
@@ -170,6 +161,8 @@ TEST_F (Restore, OutOfRangeValuesAreLimitedByTheParametersAndNonNumbersIgnored)
                  b->setAttribute ("outputGain", -0.5);
                  b->setAttribute ("monitor", "nan");
                  b->setAttribute ("lfeGain", "inf");
+                 b->setAttribute ("kill", 1.7);
+                 b->setAttribute ("dropVox", -0.5);
              }));
 
     EXPECT_EQ (params.plain ("directWidth"), 100.0f);
@@ -177,12 +170,15 @@ TEST_F (Restore, OutOfRangeValuesAreLimitedByTheParametersAndNonNumbersIgnored)
     EXPECT_EQ (params.plain ("lfeLpf"), 95.0f);
     const float monitorBefore = params.plain ("monitor"), lfeGainBefore = params.plain ("lfeGain");
     const auto entries = processor.getSettingsSlots().getEntries (1);
-    ASSERT_EQ (entries.size(), 2) << "entries that are not finite numbers are dropped";
+    ASSERT_EQ (entries.size(), 4) << "entries that are not finite numbers are dropped";
     EXPECT_FLOAT_EQ (entries[0].value, 1.7f) << "kept as stored; the parameter limits it";
 
     processor.selectSlot (1);
     EXPECT_EQ (params.plain ("separation"), 100.0f);
     EXPECT_EQ (params.plain ("outputGain"), -24.0f);
+    // A switch does not limit its own value: the recall hands it the nearest end of 0..1.
+    EXPECT_EQ (params["kill"].getValue(), 1.0f);
+    EXPECT_EQ (params["dropVox"].getValue(), 0.0f);
     EXPECT_EQ (params.plain ("monitor"), monitorBefore);
     EXPECT_EQ (params.plain ("lfeGain"), lfeGainBefore);
     for (auto* p : processor.getParameters())
