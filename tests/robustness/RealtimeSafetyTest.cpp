@@ -2,6 +2,12 @@
 // audio thread through every monitor mode, both stem modes, bypass off and on and every
 // accepted bus layout, with one parameter changed before every block, from the first block
 // after the host's preparation on.
+//
+// Cross-check with a tool that counts on its own: under valgrind (which replaces the C
+// library's allocator; the system call trap stands down there) the heap totals must not grow
+// with the number of blocks:
+//   HALVANE_AUDIT_BLOCKS_PER_CASE=10 valgrind realtime_safety_tests --gtest_filter='AcceptedLayouts/*'
+//   HALVANE_AUDIT_BLOCKS_PER_CASE=40 valgrind realtime_safety_tests --gtest_filter='AcceptedLayouts/*'
 #include "AudioThreadAudit.h"
 #include "GuardedHostBuffer.h"
 #include "HostSupport.h"
