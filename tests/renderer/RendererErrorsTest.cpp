@@ -64,16 +64,17 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         const auto lockedBefore = folderContents ("locked");
         const auto earlier = juce::File (path ("in-714.wav")).loadFileAsString();
 
-        std::string command = quote (HALVANE_UPMIX_PROGRAM) + " " + c.arguments;
+        std::string command = program() + " " + c.arguments;
         if (c.asUnprivilegedUser && ::geteuid() == 0)
             command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
         const auto run = runShell (command);
+        const auto err = ownErrorOutput (run.err);
 
         EXPECT_NE (run.exitCode, 0);
-        EXPECT_EQ (countLines (run.err), 1u) << run.err;
-        EXPECT_EQ (run.err.rfind ("halvane-upmix: ", 0), 0u) << run.err;
+        EXPECT_EQ (countLines (err), 1u) << err;
+        EXPECT_EQ (err.rfind ("halvane-upmix: ", 0), 0u) << err;
         for (const auto& part : c.messageParts)
-            EXPECT_NE (run.err.find (part), std::string::npos) << "\"" << part << "\" missing from: " << run.err;
+            EXPECT_NE (err.find (part), std::string::npos) << "\"" << part << "\" missing from: " << err;
         EXPECT_EQ (run.out, "");
 
         EXPECT_EQ (folderContents(), before);
@@ -102,7 +103,7 @@ TEST_F (RendererTest, AnInterruptedRenderLeavesNoFile)
     // Two minutes of audio take the renderer well over a quarter of a second.
     const auto input = writeProgramme ("long.wav", 2, 48000 * 120, 48000.0);
     juce::File (path ("out")).createDirectory();
-    const auto run = runShell (quote (HALVANE_UPMIX_PROGRAM) + " " + quote (input) + " -o " + quote (path ("out/long.wav"))
+    const auto run = runShell (program() + " " + quote (input) + " -o " + quote (path ("out/long.wav"))
                                + " & pid=$!; sleep 0.25; kill -INT $pid; wait $pid; echo status=$?");
     EXPECT_NE (run.out.find ("status=130"), std::string::npos) << run.out << run.err;
     EXPECT_NE (run.err.find ("interrupted"), std::string::npos) << run.err;

@@ -78,8 +78,21 @@ protected:
         return writeInput (name, makeProgramme (numChannels, numSamples, sampleRate, seed), sampleRate);
     }
 
+    /** The command that starts halvane-upmix. */
+    static std::string program() { return quote (HALVANE_UPMIX_PROGRAM); }
+
     /** Runs halvane-upmix with the given (already quoted) arguments. */
-    static RunResult render (const std::string& arguments) { return runShell (quote (HALVANE_UPMIX_PROGRAM) + " " + arguments); }
+    static RunResult render (const std::string& arguments) { return runShell (program() + " " + arguments); }
+
+    /** stderr without the framework's version banner, which JUCE prints at start-up in debug
+        builds (the sanitizer tree) unless JUCE_DISABLE_JUCE_VERSION_PRINTING is set. */
+    static std::string ownErrorOutput (const std::string& err)
+    {
+        const std::string banner = "JUCE v";
+        if (err.rfind (banner, 0) == 0)
+            return err.substr (std::min (err.size(), err.find ('\n') + 1));
+        return err;
+    }
 
     /** Every name in the folder, hidden files included. */
     std::set<std::string> folderContents (const std::string& name = {}) const
