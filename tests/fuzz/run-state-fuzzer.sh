@@ -22,5 +22,6 @@ bash "$root/tools/build.sh" "$fuzz" \
 
 mkdir -p "$fuzz/corpus"
 cd "$fuzz"
-exec "$fuzz/tests/fuzz/state_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+# A fixed seed makes the run repeatable: a slower machine runs a prefix of the same mutations.
+exec "$fuzz/tests/fuzz/state_fuzzer" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "$fuzz/corpus" "$fuzz/seeds" "$root/tests/fuzz/corpus"
