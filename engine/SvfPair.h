@@ -2,14 +2,11 @@
 
 #include "SvfSection.h"
 
-#include <cstdint>
-
 /** Two SvfSections with the same design (a left and a right filter) run as one: each
     operation works on both channels at once, with exactly the arithmetic of SvfSection. */
 struct SvfPair
 {
-    using Double2 = double __attribute__ ((vector_size (16)));
-    using Mask2 = int64_t __attribute__ ((vector_size (16)));
+    using Double2 = ::Double2;
 
     SvfSection& left;
     SvfSection& right;
@@ -32,31 +29,14 @@ struct SvfPair
     Double2 lowPass (Double2 x)
     {
         Double2 band, low;
-        tick (x, band, low);
+        svfStep (x, ic1, ic2, a1, a2, a3, band, low);
         return low;
     }
 
     Double2 highPass (Double2 x)
     {
         Double2 band, low;
-        tick (x, band, low);
+        svfStep (x, ic1, ic2, a1, a2, a3, band, low);
         return x - k * band - low;
-    }
-
-private:
-    void tick (Double2 x, Double2& band, Double2& low)
-    {
-        const Double2 d = x - ic2;
-        band = a1 * ic1 + a2 * d;
-        low = ic2 + a2 * ic1 + a3 * d;
-        ic1 = flush (2.0 * band - ic1);
-        ic2 = flush (2.0 * low - ic2);
-    }
-
-    static Double2 flush (Double2 v)
-    {
-        const Mask2 magnitudeBits = (Mask2) v & INT64_MAX;
-        const Mask2 keep = (Double2) magnitudeBits >= 1.0e-24;
-        return (Double2) ((Mask2) v & keep);
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SvfStep.h"
+
 #include <cmath>
 
 /** One second-order state-variable section (trapezoidal, topology-preserving form)
@@ -43,16 +45,5 @@ struct SvfSection
     }
 
 private:
-    void tick (double x, double& band, double& low)
-    {
-        const double d = x - ic2;
-        band = a1 * ic1 + a2 * d;
-        low = ic2 + a2 * ic1 + a3 * d;
-        ic1 = flush (2.0 * band - ic1);
-        ic2 = flush (2.0 * low - ic2);
-    }
-
-    // Silence must never leave denormals circulating in the integrators. Written as a product
-    // rather than a branch: it runs twice per section per sample.
-    static double flush (double v) { return v * (double) (std::fabs (v) >= 1.0e-24); }
+    void tick (double x, double& band, double& low) { svfStep (x, ic1, ic2, a1, a2, a3, band, low); }
 };
