@@ -73,6 +73,12 @@ struct HostWindow
 
     ~HostWindow()
     {
+        // The framework's X11 embedding posts callbacks that point at the embedding itself
+        // while it handles window events; hide the window and let those run before the
+        // window goes, as a DAW's event loop would, so none outlives it.
+        if (editor != nullptr)
+            editor->setVisible (false);
+        pumpMessages (150);
         editor.reset();
         pumpMessages (50);
     }
