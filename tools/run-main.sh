@@ -52,9 +52,9 @@ echo
 renderer=build/tools/halvane-upmix/halvane-upmix
 if [ $# -gt 0 ]; then
   echo "== Offline upmix of $* =="
-  "$renderer" --stems "$@"
+  "$renderer" "$@"
 else
   out="$HOME/halvane-demo-714.wav"
   echo "== Offline upmix of the built-in demo programme to $out =="
-  "$renderer" --stems --force -o "$out"
+  "$renderer" --force -o "$out"
 fi
