@@ -70,6 +70,14 @@ void BinauralRenderer::clear()
     }
 }
 
+int BinauralRenderer::historySamples() const
+{
+    size_t longest = 0;
+    for (const auto& line : lines)
+        longest = std::max (longest, line.buffer.size());
+    return (int) longest;
+}
+
 void BinauralRenderer::placeRead (EarPath& path, const DelayLine& line, float delaySamples)
 {
     const int32_t n = (int32_t) line.buffer.size();

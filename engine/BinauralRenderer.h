@@ -49,6 +49,9 @@ public:
 
     void clear();
 
+    /** Samples after a clear() until every delay line holds only what it was fed since. */
+    int historySamples() const;
+
     /** One sample of the full bed vector in, one sample per ear out. */
     EarPair render (const float (&speakers)[bedChannelCount]);
 

@@ -11,8 +11,9 @@ using enginemath::flush;
 void UpmixEngine::filterLowBands (int count)
 {
     auto& c = scratch;
-    // Both sides share one design, so they run as a pair.
-    if (! lfeLowPass[0].active)
+    // Both sides share one design, so they run as a pair. Both slopes share the cutoff, so they
+    // are active or inactive together.
+    if (! lfeLowPass24[0].active)
     {
         for (int n = 0; n < count; ++n)
         {
@@ -21,14 +22,17 @@ void UpmixEngine::filterLowBands (int count)
         }
         return;
     }
-    SvfPair first (lfeLowPass[0].section1, lfeLowPass[1].section1);
-    SvfPair second (lfeLowPass[0].section2, lfeLowPass[1].section2);
-    const bool fourthOrder = lfeLowPass[0].slope >= 24;
+    SvfPair band12 (lfeLowPass12[0].section1, lfeLowPass12[1].section1);
+    SvfPair band24First (lfeLowPass24[0].section1, lfeLowPass24[1].section1);
+    SvfPair band24Second (lfeLowPass24[0].section2, lfeLowPass24[1].section2);
     for (int n = 0; n < count; ++n)
     {
-        auto y = first.lowPass (SvfPair::Double2 { c.inL[n], c.inR[n] });
-        if (fourthOrder)
-            y = second.lowPass (y);
+        const SvfPair::Double2 x { c.inL[n], c.inR[n] };
+        const auto y12 = band12.lowPass (x);
+        const auto y24 = band24Second.lowPass (band24First.lowPass (x));
+        // A change of slope crossfades between the two bands; settled, one passes untouched.
+        const double w = lfeSlope24.next();
+        const auto y = w == 1.0 ? y24 : w == 0.0 ? y12 : y12 * (1.0 - w) + y24 * w;
         c.lowL[n] = y[0];
         c.lowR[n] = y[1];
     }

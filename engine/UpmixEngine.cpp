@@ -13,6 +13,9 @@ constexpr double diffuserStageMs[UpmixEngine::numDiffusers][3] {
 
 constexpr float diffuserGainAtPrepare = 0.6f;
 constexpr double phaseLockFactor = 0.35;
+// Routing switches (stem exclusions, monitor, LFE in the downmix, LFE slope) crossfade over this
+// time, like "Broad"/"Exact" and drop VOX do through their smoothers.
+constexpr double switchFadeSeconds = 0.020;
 
 double percent (float value) { return (double) value * 0.01; }
 double onOff (bool on) { return on ? 1.0 : 0.0; }
@@ -31,7 +34,8 @@ void UpmixEngine::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     maximumBlockSize = std::max (newMaximumBlockSize, 16);
 
-    for (auto* filter : { &lfeLowPass[0], &lfeLowPass[1], &verticalHighPass[0], &verticalHighPass[1],
+    for (auto* filter : { &lfeLowPass12[0], &lfeLowPass12[1], &lfeLowPass24[0], &lfeLowPass24[1],
+                          &verticalHighPass[0], &verticalHighPass[1],
                           &rearHighCut[0], &rearHighCut[1],
                           &heightHighCut[0], &heightHighCut[1], &heightHighCut[2], &heightHighCut[3] })
         filter->setSampleRate (sampleRate);
@@ -77,6 +81,8 @@ void UpmixEngine::prepare (double newSampleRate, int newMaximumBlockSize)
     };
     for (const auto& t : times)
         t.smoother->coefficient = OnePoleSmoother::coefficientFor (sampleRate, t.seconds);
+    for (auto* ramp : { &lfeSlope24, &directExclusion, &ambienceExclusion, &lfeExclusion, &downmixLfe, &monitorFade })
+        ramp->step = SwitchRamp::stepFor (sampleRate, switchFadeSeconds);
 
     prepared = true;
     updateCoefficients();
@@ -85,7 +91,8 @@ void UpmixEngine::prepare (double newSampleRate, int newMaximumBlockSize)
 
 void UpmixEngine::reset()
 {
-    for (auto* filter : { &lfeLowPass[0], &lfeLowPass[1], &verticalHighPass[0], &verticalHighPass[1],
+    for (auto* filter : { &lfeLowPass12[0], &lfeLowPass12[1], &lfeLowPass24[0], &lfeLowPass24[1],
+                          &verticalHighPass[0], &verticalHighPass[1],
                           &rearHighCut[0], &rearHighCut[1],
                           &heightHighCut[0], &heightHighCut[1], &heightHighCut[2], &heightHighCut[3] })
         filter->clear();
@@ -105,6 +112,7 @@ void UpmixEngine::reset()
                      &lfeGainDb, &compatibility, &dropVox, &verticalLfeExclude, &outputGainDb, &outputGate,
                      &centreGain, &directTrimDb, &ambienceTrimDb, &lfeTrimDb })
         s->jumpToTarget();
+    settleSwitches();
     // After a reset the split starts fully direct and opens with its own 5 ms glide.
     extractionAmount.current = extractionAmount.target = 0.0;
 
@@ -125,6 +133,17 @@ void UpmixEngine::reset()
     m.outputClip = false;
 }
 
+void UpmixEngine::settleSwitches()
+{
+    for (auto* ramp : { &lfeSlope24, &directExclusion, &ambienceExclusion, &lfeExclusion, &downmixLfe })
+        ramp->jumpToTarget();
+    shownMonitor = incomingMonitor = currentSettings.monitor;
+    monitorFade.current = monitorFade.target = 1.0;
+    // Until a block has been heard there is nothing to crossfade from: settings applied between
+    // a reset and the first block take effect at once (see process).
+    heardSinceReset = false;
+}
+
 void UpmixEngine::applySettings (const EngineSettings& newSettings)
 {
     currentSettings = newSettings;
@@ -143,12 +162,17 @@ void UpmixEngine::updateCoefficients()
     currentMeters.phaseLockReductionDb = lockEngaged ? (float) (20.0 * std::log10 (phaseLockFactor)) : 0.0f;
 
     const double lfeCutoff = std::clamp ((double) s.lfeLpf, 30.0, 240.0);
-    for (auto& filter : lfeLowPass)
+    for (int side = 0; side < 2; ++side)
     {
-        filter.slope = s.lfeSlope >= 24 ? 24 : 12;
-        filter.cutoffHz = lfeCutoff;
-        filter.design();
+        lfeLowPass12[side].slope = 12;
+        lfeLowPass24[side].slope = 24;
+        for (auto* filter : { &lfeLowPass12[side], &lfeLowPass24[side] })
+        {
+            filter->cutoffHz = lfeCutoff;
+            filter->design();
+        }
     }
+    lfeSlope24.target = onOff (s.lfeSlope >= 24);
 
     for (auto& filter : rearHighCut)
     {
@@ -201,4 +225,12 @@ void UpmixEngine::updateCoefficients()
     directTrimDb.target = s.auxDirectTrim;
     ambienceTrimDb.target = s.auxAmbienceTrim;
     lfeTrimDb.target = s.auxLfeTrim;
+
+    // A component leaves the bed for its stem only in "Complementary Object" mode, when it is
+    // excluded and its stem bus is there to take it.
+    const bool objectMode = s.stemMode == 1;
+    directExclusion.target = onOff (objectMode && s.excludeDirect && s.directBusActive);
+    ambienceExclusion.target = onOff (objectMode && s.excludeAmbience && s.ambienceBusActive);
+    lfeExclusion.target = onOff (objectMode && s.excludeLfe && s.lfeBusActive);
+    downmixLfe.target = onOff (s.downmixIncludeLfe);
 }

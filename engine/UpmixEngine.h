@@ -7,6 +7,7 @@
 #include "EngineSettings.h"
 #include "OnePoleSmoother.h"
 #include "PhaseRotator.h"
+#include "SwitchRamp.h"
 
 /** Turns a stereo (or mono) input into the 12-channel 7.1.4 bed plus the direct, ambience
     and LFE stems, sample by sample with no latency, and measures its own output.
@@ -47,7 +48,11 @@ public:
     float getInputCorrelation() const { return inputCorrelation; }
 
     // Building blocks, for inspection.
-    const ButterworthFilter& getLfeLowPass (int side) const { return lfeLowPass[side]; }
+    /** The LFE low-pass of one side at the slope the settings select. */
+    const ButterworthFilter& getLfeLowPass (int side) const
+    {
+        return currentSettings.lfeSlope >= 24 ? lfeLowPass24[side] : lfeLowPass12[side];
+    }
     const ButterworthFilter& getRearHighCut (int side) const { return rearHighCut[side]; }
     const ButterworthFilter& getHeightHighCut (int index) const { return heightHighCut[index]; }
     const PhaseRotator& getLfeRotator() const { return lfeRotator; }
@@ -86,6 +91,18 @@ private:
     void diffuseAndShape (int count);
     void assembleVectors (int n);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
+    /** What the monitor modes other than the bed show, for the current sample. */
+    struct MonitorSources
+    {
+        float downmix[2];
+        float input[2]; // untouched, before the bass split
+        BinauralRenderer::EarPair ears;
+    };
+    void settleSwitches();
+    void startMonitorFade();
+    /** The 12 output values of a monitor mode: the bed itself, or two channels and silence. */
+    static const float* monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
+                                         float (&scratchValues)[bedChannelCount]);
 
     double sampleRate = 48000.0;
     int maximumBlockSize = 512;
@@ -98,7 +115,10 @@ private:
     float ambienceVector[bedChannelCount] {};
     float lfeVector[bedChannelCount] {};
 
-    ButterworthFilter lfeLowPass[2];
+    // Both slopes run all the time, so a change of slope crossfades between two filters whose
+    // states are current instead of joining a section with stale state.
+    ButterworthFilter lfeLowPass12[2];
+    ButterworthFilter lfeLowPass24[2];
     ButterworthFilter verticalHighPass[2];
     ButterworthFilter rearHighCut[2];
     ButterworthFilter heightHighCut[4];
@@ -115,6 +135,15 @@ private:
         offPhaseVertical, onPhaseVertical, directWidth, heightRearLevel, lfeOn, bassSplit, lfeGainDb,
         compatibility, dropVox, verticalLfeExclude, outputGainDb, outputGate, centreGain,
         directTrimDb, ambienceTrimDb, lfeTrimDb, extractionAmount;
+
+    // Switches that change the routing crossfade between the old and the new signal path.
+    SwitchRamp lfeSlope24;                                        // weight of the 24 dB/oct LFE band
+    SwitchRamp directExclusion, ambienceExclusion, lfeExclusion; // share moved from the bed to its stem
+    SwitchRamp downmixLfe;                                        // LFE added to the ITU downmix
+    SwitchRamp monitorFade;                                       // weight of incomingMonitor
+    int shownMonitor = 0, incomingMonitor = 0;
+    int monitorFadeDelay = 0; // samples the incoming mode is rendered unheard before it fades in
+    bool heardSinceReset = false;
 
     // A settled dB control costs no pow() per sample.
     DecibelGain lfeGain, outputGain, directTrim, ambienceTrim, lfeTrim;

@@ -15,6 +15,49 @@ namespace
 float finiteOrSilence (float x) { return std::isfinite (x) ? x : 0.0f; }
 } // namespace
 
+void UpmixEngine::startMonitorFade()
+{
+    // A new mode waits until a running crossfade has finished; it then fades in from there.
+    if (incomingMonitor != shownMonitor || currentSettings.monitor == shownMonitor)
+        return;
+    incomingMonitor = currentSettings.monitor;
+    monitorFade.current = 0.0;
+    monitorFade.target = 1.0;
+    // The headphone render only runs while it is heard. It starts again from silence rather
+    // than from whatever its delay lines held when it was last left, and fades in only once
+    // its delay lines hold the programme, so that their filling is never heard.
+    monitorFadeDelay = 0;
+    if (incomingMonitor == 3)
+    {
+        binaural.clear();
+        monitorFadeDelay = binaural.historySamples();
+    }
+}
+
+const float* UpmixEngine::monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
+                                           float (&scratchValues)[bedChannelCount])
+{
+    if (mode == 0)
+        return bedValues;
+    std::fill (std::begin (scratchValues), std::end (scratchValues), 0.0f);
+    if (mode == 1) // ITU downmix
+    {
+        scratchValues[0] = sources.downmix[0];
+        scratchValues[1] = sources.downmix[1];
+    }
+    else if (mode == 2) // the untouched source
+    {
+        scratchValues[0] = sources.input[0];
+        scratchValues[1] = sources.input[1];
+    }
+    else if (mode == 3) // binaural
+    {
+        scratchValues[0] = sources.ears.left;
+        scratchValues[1] = sources.ears.right;
+    }
+    return scratchValues;
+}
+
 void UpmixEngine::process (const float* const* input, int numInputChannels,
                            float* const* bed, int numBedChannels,
                            float* const* directStem, int numDirectStemChannels,
@@ -26,15 +69,23 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         return;
 
     updateCoefficients();
+    if (! heardSinceReset)
+    {
+        settleSwitches();
+        heardSinceReset = true;
+    }
 
     const auto& s = currentSettings;
     const bool objectMode = s.stemMode == 1;
     const bool directExcluded = objectMode && s.excludeDirect && s.directBusActive;
     const bool ambienceExcluded = objectMode && s.excludeAmbience && s.ambienceBusActive;
     const bool lfeExcluded = objectMode && s.excludeLfe && s.lfeBusActive;
-    const bool anyExcluded = directExcluded || ambienceExcluded || lfeExcluded;
+    // While any component is (or is fading) out of the bed, the bed is computed channel by channel.
+    const bool anyExcluded = ! (directExclusion.settled() && directExclusion.current == 0.0
+                                && ambienceExclusion.settled() && ambienceExclusion.current == 0.0
+                                && lfeExclusion.settled() && lfeExclusion.current == 0.0);
     const int monitor = s.monitor;
-    const bool includeLfeInDownmix = s.downmixIncludeLfe;
+    startMonitorFade();
 
     const int inputCount = input != nullptr ? numInputChannels : 0;
     const int bedCount = bed != nullptr ? std::clamp (numBedChannels, 0, (int) bedChannelCount) : 0;
@@ -74,15 +125,16 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         const float trimA = (float) ambienceTrim.fromDb (ambienceTrimDb.next());
         const float trimL = (float) lfeTrim.fromDb (lfeTrimDb.next());
 
-        // Excluded components leave the bed scaled by their trims. With nothing excluded the
-        // bed is the full render itself.
+        // Excluded components leave the bed scaled by their trims; a switch moves a component
+        // between bed and stem over a crossfade, with shares that add to one at every sample.
+        // With nothing excluded the bed is the full render itself.
+        const float directShare = (float) directExclusion.next() * trimD;
+        const float ambienceShare = (float) ambienceExclusion.next() * trimA;
+        const float lfeShare = (float) lfeExclusion.next() * trimL;
         const float* bedValues = fullVector;
         float reducedBed[bedChannelCount];
         if (anyExcluded)
         {
-            const float directShare = directExcluded ? trimD : 0.0f;
-            const float ambienceShare = ambienceExcluded ? trimA : 0.0f;
-            const float lfeShare = lfeExcluded ? trimL : 0.0f;
             for (int ch = 0; ch < bedChannelCount; ++ch)
             {
                 const float d = directVector[ch] * directShare;
@@ -96,45 +148,51 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         }
 
         // Stems are objects for a downstream renderer: taken before the bed's own shaping.
-        float stemDirect[2] { directExcluded ? trimD * k.directL[i] : 0.0f, directExcluded ? trimD * k.directR[i] : 0.0f };
-        float stemAmbience[2] { ambienceExcluded ? trimA * k.ambL[i] : 0.0f, ambienceExcluded ? trimA * k.ambR[i] : 0.0f };
-        float stemLfe = lfeExcluded ? trimL * k.lfe[i] : 0.0f;
+        float stemDirect[2] { directShare != 0.0f ? directShare * k.directL[i] : 0.0f, directShare != 0.0f ? directShare * k.directR[i] : 0.0f };
+        float stemAmbience[2] { ambienceShare != 0.0f ? ambienceShare * k.ambL[i] : 0.0f, ambienceShare != 0.0f ? ambienceShare * k.ambR[i] : 0.0f };
+        float stemLfe = lfeShare != 0.0f ? lfeShare * k.lfe[i] : 0.0f;
 
         float downmixL = fullVector[bedLeft] + sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideLeft] + fullVector[bedRearLeft] + fullVector[bedTopFrontLeft] + fullVector[bedTopRearLeft]);
         float downmixR = fullVector[bedRight] + sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideRight] + fullVector[bedRearRight] + fullVector[bedTopFrontRight] + fullVector[bedTopRearRight]);
-        if (includeLfeInDownmix)
+        if (const float lfeInDownmix = (float) downmixLfe.next(); lfeInDownmix != 0.0f)
         {
-            downmixL += fullVector[bedLfe];
-            downmixR += fullVector[bedLfe];
+            downmixL += lfeInDownmix * fullVector[bedLfe];
+            downmixR += lfeInDownmix * fullVector[bedLfe];
         }
 
         const double gate = outputGate.next();
         const float g = (float) (outputGain.fromDb (outputGainDb.next()) * gate);
 
-        const float* values = bedValues;
-        float monitored[bedChannelCount] {};
-        if (monitor != 0)
+        // The monitor shows one mode, or crossfades from the one shown to the one asked for.
+        // Stems sound only in the bed mode.
+        const bool monitorFading = incomingMonitor != shownMonitor;
+        MonitorSources sources { { downmixL, downmixR }, { inL, inR }, {} };
+        if (shownMonitor == 3 || (monitorFading && incomingMonitor == 3))
+            sources.ears = binaural.render (fullVector);
+        float shownValues[bedChannelCount];
+        const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
+        float stemWeight = shownMonitor == 0 ? 1.0f : 0.0f;
+        float fadedValues[bedChannelCount];
+        if (monitorFading)
         {
-            if (monitor == 1)
-            {
-                monitored[0] = downmixL;
-                monitored[1] = downmixR;
-            }
-            else if (monitor == 2)
-            {
-                monitored[0] = inL;
-                monitored[1] = inR;
-            }
-            else if (monitor == 3)
-            {
-                const auto ears = binaural.render (fullVector);
-                monitored[0] = ears.left;
-                monitored[1] = ears.right;
-            }
-            values = monitored;
-            stemDirect[0] = stemDirect[1] = 0.0f;
-            stemAmbience[0] = stemAmbience[1] = 0.0f;
-            stemLfe = 0.0f;
+            float w = 0.0f;
+            if (monitorFadeDelay > 0)
+                --monitorFadeDelay;
+            else
+                w = (float) monitorFade.next();
+            float incomingValues[bedChannelCount];
+            const float* incoming = monitoredValues (incomingMonitor, bedValues, sources, incomingValues);
+            for (int ch = 0; ch < bedChannelCount; ++ch)
+                fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
+            values = fadedValues;
+            stemWeight = (shownMonitor == 0 ? 1.0f - w : 0.0f) + (incomingMonitor == 0 ? w : 0.0f);
+            if (monitorFade.settled())
+                shownMonitor = incomingMonitor;
+        }
+        if (stemWeight != 1.0f)
+        {
+            for (float* stem : { &stemDirect[0], &stemDirect[1], &stemAmbience[0], &stemAmbience[1], &stemLfe })
+                *stem = stemWeight != 0.0f ? *stem * stemWeight : 0.0f;
         }
 
         // Every bed channel is measured, whatever the bus carries; only the given ones are written.

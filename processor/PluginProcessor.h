@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSettingsSnapshot.h"
+#include "ParameterWrites.h"
 #include "PublishedMeters.h"
 #include "SettingsSlots.h"
 #include "UpmixEngine.h"
@@ -8,6 +9,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <map>
+#include <optional>
 
 /** The plug-in as the host sees it: a stereo (or mono) input, the 7.1.4 bed and three
     optional stem buses, 35 parameters, and a thin audio callback that snapshots the
@@ -60,7 +63,8 @@ public:
 
     /** A/B slots, for the editor's top bar ("A" = 0, "B" = 1, "COPY"). These, the preset
         watcher and both state calls share one lock, so a host saving or restoring on its own
-        thread never sees a slot half switched. Never called on the audio thread. */
+        thread never sees a slot half switched. The lock is never held while the host hears of
+        a parameter change. Never called on the audio thread. */
     void selectSlot (int index);
     void copyActiveToOther();
     int getActiveSlot() const;
@@ -90,16 +94,26 @@ private:
 
     void syncLastPresetIndex();
 
+    std::optional<ParameterWrite> plainWrite (const juce::String& parameterId, float plainValue);
+    ParameterWrites factoryPresetWrites (int index);
+
+    // Parameter writes are gathered under slotLock and sent with it released. Until all of a
+    // batch has reached the parameters, a saved state shows them as made and the preset
+    // watcher waits.
+    int holdInFlight (const ParameterWrites& writes);
+    void sendInFlight (const ParameterWrites& writes, int batch, bool recalledPreset);
+    void showWritesInFlight (juce::ValueTree& state);
+
     juce::AudioProcessorValueTreeState parameters;
     UpmixEngine engine;
     PublishedMeters meters;
     SettingsSlots slots;
     int lastPresetIndex = 0;
-    bool applyingPreset = false;
+    std::map<int, ParameterWrites> writesInFlight;
+    int nextWriteBatch = 0;
     double currentSampleRate = 48000.0;
 
-    // Guards the slots, the preset watcher's state and both state calls. Recursive, because
-    // a host may ask for the state from inside a parameter change that a recall sent it.
+    // Guards the slots, the preset watcher's state, the writes in flight and both state calls.
     mutable juce::CriticalSection slotLock;
     // True between prepareToPlay and releaseResources: blocks may be running, so the audio
     // thread alone writes the engine's settings.

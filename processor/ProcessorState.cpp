@@ -1,5 +1,6 @@
 // The stored state block and the A/B slots. Every operation here takes slotLock: the
 // editor switches slots on the message thread while a host may save or restore on its own.
+// Parameter changes reach the host with the lock released.
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "StateBlock.h"
@@ -47,6 +48,7 @@ void BrellwickHalvaneUpmixProcessor::getStateInformation (juce::MemoryBlock& des
 
     // The active slot always matches the values being saved.
     slots.captureActive (parameters);
+    showWritesInFlight (state);
     state.appendChild (slots.toValueTree(), nullptr);
     state.setProperty (uiExpandedKey, uiExpanded.load(), nullptr);
 
@@ -71,20 +73,34 @@ void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int 
         restored = renamed;
     }
 
-    const juce::ScopedLock lock (slotLock);
+    ParameterWrites restoring;
+    int batch = 0;
+    {
+        const juce::ScopedLock lock (slotLock);
 
-    const auto ab = restored.getChildWithName (abType).createCopy();
-    uiExpanded = static_cast<bool> (restored.getProperty (uiExpandedKey, false));
-    removeChildrenNamed (restored, abType);
-    keepCurrentForNonFiniteValues (restored, parameters);
+        const auto ab = restored.getChildWithName (abType).createCopy();
+        uiExpanded = static_cast<bool> (restored.getProperty (uiExpandedKey, false));
+        removeChildrenNamed (restored, abType);
+        keepCurrentForNonFiniteValues (restored, parameters);
+
+        if (ab.isValid())
+            slots.restoreFrom (ab);
+        else
+            slots.invalidateAll();
+
+        // The framework's restore below tells the host of each change itself; these copies
+        // only let a state saved meanwhile show the restored values.
+        for (const auto& child : restored)
+            if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+                if (const auto* value = child.getPropertyPointer (valueKey))
+                    restoring.push_back ({ parameter, parameter->convertTo0to1 (static_cast<float> (static_cast<double> (*value))), false });
+        batch = holdInFlight (restoring);
+    }
 
     parameters.replaceState (restored);
 
-    if (ab.isValid())
-        slots.restoreFrom (ab);
-    else
-        slots.invalidateAll();
-
+    const juce::ScopedLock lock (slotLock);
+    writesInFlight.erase (batch);
     slots.captureActive (parameters);
     // The restored settings keep their stored values: the watcher must not apply the
     // restored preset over them.
@@ -98,14 +114,17 @@ void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int 
 
 void BrellwickHalvaneUpmixProcessor::selectSlot (int index)
 {
-    const juce::ScopedLock lock (slotLock);
-    const int before = slots.getActive();
-    slots.selectSlot (parameters, index);
-    if (slots.getActive() == before)
-        return;
-    // The recalled `preset` belongs to the recalled values, which may have been edited after
-    // the preset was chosen: the watcher must not apply it over them.
-    syncLastPresetIndex();
+    ParameterWrites recall;
+    int batch = 0;
+    {
+        const juce::ScopedLock lock (slotLock);
+        const int before = slots.getActive();
+        recall = slots.selectSlot (parameters, index);
+        if (slots.getActive() == before)
+            return;
+        batch = holdInFlight (recall);
+    }
+    sendInFlight (recall, batch, true);
 }
 
 void BrellwickHalvaneUpmixProcessor::copyActiveToOther()

@@ -54,11 +54,11 @@ void SettingsSlots::captureActive (juce::AudioProcessorValueTreeState& tree)
     valid[static_cast<size_t> (active)] = true;
 }
 
-void SettingsSlots::selectSlot (juce::AudioProcessorValueTreeState& tree, int index)
+ParameterWrites SettingsSlots::selectSlot (juce::AudioProcessorValueTreeState& tree, int index)
 {
     const int target = clampSlot (index);
     if (target == active)
-        return;
+        return {};
 
     // The slot being left keeps the settings the user had in it.
     captureActive (tree);
@@ -72,6 +72,7 @@ void SettingsSlots::selectSlot (juce::AudioProcessorValueTreeState& tree, int in
 
     active = target;
 
+    ParameterWrites recall;
     for (const auto& entry : slots[targetIndex])
     {
         auto* parameter = tree.getParameter (entry.parameterId);
@@ -83,10 +84,16 @@ void SettingsSlots::selectSlot (juce::AudioProcessorValueTreeState& tree, int in
         if (std::abs (parameter->getValue() - value) <= unchangedTolerance)
             continue;
 
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (value);
-        parameter->endChangeGesture();
+        recall.push_back ({ parameter, value, true });
     }
+    return recall;
+}
+
+void SettingsSlots::setActiveEntry (const juce::String& parameterId, float value)
+{
+    for (auto& entry : slots[static_cast<size_t> (active)])
+        if (entry.parameterId == parameterId)
+            entry.value = value;
 }
 
 void SettingsSlots::copyActiveToOther (juce::AudioProcessorValueTreeState& tree)

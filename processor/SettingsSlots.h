@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterWrites.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -29,12 +31,16 @@ public:
         not excluded, and marks it valid. */
     void captureActive (juce::AudioProcessorValueTreeState& tree);
 
-    /** Makes slot `index` (clamped to 0..1) active and recalls it. The slot being left is
-        captured first; a slot that was never captured becomes a copy of the one being left, so
-        the first switch to it changes nothing. Recall sends only the values that differ, each
-        as one begin/set/end gesture, with stored values limited to 0..1. Selecting the active
-        slot does nothing at all. */
-    void selectSlot (juce::AudioProcessorValueTreeState& tree, int index);
+    /** Makes slot `index` (clamped to 0..1) active and returns the writes that recall it, for
+        the caller to send to the host. The slot being left is captured first; a slot that was
+        never captured becomes a copy of the one being left, so the first switch to it changes
+        nothing. Recall holds only the values that differ, each as one begin/set/end gesture,
+        with stored values limited to 0..1. Selecting the active slot does nothing at all. */
+    ParameterWrites selectSlot (juce::AudioProcessorValueTreeState& tree, int index);
+
+    /** Overwrites the active slot's entry for `parameterId`, if it holds one (a value that is
+        on its way to the parameter). */
+    void setActiveEntry (const juce::String& parameterId, float value);
 
     /** Captures the active slot and copies it into the other one, which becomes valid. No
         parameter changes and the active slot stays. */

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using namespace stateblocks;
@@ -49,7 +54,131 @@ void expectWhole (const juce::MemoryBlock& block)
     EXPECT_EQ (active->getIntAttribute ("valid"), 1);
     EXPECT_EQ (active->getNumAttributes(), 2 + 34);
 }
+/** A host whose parameter listener takes the host's own lock: the lock its state thread holds
+    while it asks for the state. */
+class LockingHost : private juce::AudioProcessorListener
+{
+public:
+    explicit LockingHost (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~LockingHost() override { processor.removeListener (this); }
+
+    std::recursive_mutex hostLock;
+    std::atomic<int> eventsHeard { 0 };
+
+private:
+    void hear()
+    {
+        const std::lock_guard<std::recursive_mutex> lock (hostLock);
+        ++eventsHeard;
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { hear(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { hear(); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { hear(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+};
 } // namespace
+
+TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPresets)
+{
+    BrellwickHalvaneUpmixProcessor processor;
+    ParameterAccess params { processor };
+    params.setPlain ("separation", 70.0f);
+    processor.selectSlot (1);
+    params.setPlain ("separation", 30.0f);
+    params.setPlain ("centerMode", 2.0f);
+    const auto restorable = saved (processor);
+    LockingHost host (processor);
+
+    std::vector<juce::MemoryBlock> savedOnHostThread;
+    auto race = std::async (std::launch::async, [&] {
+        std::atomic<int> gate { 2 };
+        Racer editor (gate, [&] (int i) {
+            if (i % 4 == 2)
+                processor.copyActiveToOther();
+            else if (i % 4 == 3)
+                processor.applyFactoryPreset (1 + (i / 4) % 10);
+            else
+                processor.selectSlot (i % 2);
+        });
+        Racer hostThread (gate, [&] (int i) {
+            if (i % 2 == 0)
+            {
+                // Saving holds the host's lock throughout, as the host's listener needs it.
+                const std::lock_guard<std::recursive_mutex> lock (host.hostLock);
+                savedOnHostThread.push_back (saved (processor));
+            }
+            else
+            {
+                // Restoring does not: while the framework tells the host of a restored value it
+                // holds that parameter's listener lock, which a parameter change on another
+                // thread holds too while the host hears of it.
+                restore (processor, restorable);
+            }
+        });
+    });
+
+    if (race.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "deadlock: the host's state thread and the slot buttons wait for each other\n");
+        std::_Exit (1);
+    }
+    EXPECT_GT (host.eventsHeard.load(), 0);
+    for (const auto& block : savedOnHostThread)
+        expectWhole (block);
+}
+
+TEST (StateConcurrency, AStateSavedWhileARecallIsUnderWayShowsTheRecalledSlotWhole)
+{
+    BrellwickHalvaneUpmixProcessor processor;
+    ParameterAccess params { processor };
+    params.setPlain ("separation", 70.0f);
+    params.setPlain ("directWidth", 10.0f);
+    processor.selectSlot (1);
+    params.setPlain ("separation", 30.0f);
+    params.setPlain ("directWidth", 90.0f);
+
+    /** Saves the state when it hears the first change of the recall, before the rest arrive. */
+    struct SavingHost : private juce::AudioProcessorListener
+    {
+        explicit SavingHost (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~SavingHost() override { processor.removeListener (this); }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (block.getSize() == 0)
+                block = saved (processor);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        juce::AudioProcessor& processor;
+        juce::MemoryBlock block;
+    } host (processor);
+
+    processor.selectSlot (0);
+    ASSERT_GT (host.block.getSize(), 0u);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (textOf (host.block).c_str()));
+    ASSERT_NE (xml, nullptr);
+    auto valueOf = [&xml] (const char* id) {
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                return param->getDoubleAttribute ("value");
+        return -1.0;
+    };
+    EXPECT_FLOAT_EQ ((float) valueOf ("separation"), 70.0f);
+    EXPECT_FLOAT_EQ ((float) valueOf ("directWidth"), 10.0f);
+
+    const auto* ab = xml->getChildByName ("AB");
+    ASSERT_NE (ab, nullptr);
+    EXPECT_EQ (ab->getIntAttribute ("active"), 0);
+    const auto* slotA = ab->getChildElement (0);
+    const auto* slotB = ab->getChildElement (1);
+    ASSERT_TRUE (slotA != nullptr && slotB != nullptr);
+    EXPECT_FLOAT_EQ ((float) slotA->getDoubleAttribute ("separation"), params["separation"].convertTo0to1 (70.0f));
+    EXPECT_FLOAT_EQ ((float) slotA->getDoubleAttribute ("directWidth"), params["directWidth"].convertTo0to1 (10.0f));
+    EXPECT_FLOAT_EQ ((float) slotB->getDoubleAttribute ("separation"), params["separation"].convertTo0to1 (30.0f));
+    EXPECT_FLOAT_EQ ((float) slotB->getDoubleAttribute ("directWidth"), params["directWidth"].convertTo0to1 (90.0f));
+}
 
 TEST (StateConcurrency, HostStateCallsRaceTheEditorsSlotButtons)
 {
