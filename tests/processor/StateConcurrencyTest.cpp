@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -55,7 +56,8 @@ void expectWhole (const juce::MemoryBlock& block)
     EXPECT_EQ (active->getNumAttributes(), 2 + 34);
 }
 /** A host whose parameter listener takes the host's own lock: the lock its state thread holds
-    while it asks for the state. */
+    while it asks for the state. With `handOver` set, the first change it hears waits (up to a
+    few seconds) until the state thread holds that lock, so that the two meet mid-recall. */
 class LockingHost : private juce::AudioProcessorListener
 {
 public:
@@ -64,10 +66,18 @@ public:
 
     std::recursive_mutex hostLock;
     std::atomic<int> eventsHeard { 0 };
+    std::atomic<bool> handOver { false }, changeArrived { false }, stateThreadHoldsLock { false };
 
 private:
     void hear()
     {
+        if (handOver.exchange (false))
+        {
+            changeArrived = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (! stateThreadHoldsLock && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
         const std::lock_guard<std::recursive_mutex> lock (hostLock);
         ++eventsHeard;
     }
@@ -78,6 +88,19 @@ private:
 
     juce::AudioProcessor& processor;
 };
+
+/** Runs `work` and fails the whole run if it has not finished in time: a deadlock cannot be
+    recovered from, and must not hang the suite. */
+void finishesInTime (const char* what, std::function<void()> work)
+{
+    auto done = std::async (std::launch::async, std::move (work));
+    if (done.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "deadlock: %s\n", what);
+        std::_Exit (1);
+    }
+    done.get();
+}
 } // namespace
 
 TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPresets)
@@ -91,8 +114,24 @@ TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPre
     const auto restorable = saved (processor);
     LockingHost host (processor);
 
+    // The state thread takes its lock and asks for the state just as a recall tells the host
+    // of its first change.
+    finishesInTime ("a save meets a slot recall", [&] {
+        host.handOver = true;
+        std::thread stateThread ([&] {
+            while (! host.changeArrived)
+                std::this_thread::yield();
+            const std::lock_guard<std::recursive_mutex> lock (host.hostLock);
+            host.stateThreadHoldsLock = true;
+            (void) saved (processor);
+        });
+        processor.selectSlot (0);
+        stateThread.join();
+    });
+
+    // Then everything at once, many times.
     std::vector<juce::MemoryBlock> savedOnHostThread;
-    auto race = std::async (std::launch::async, [&] {
+    finishesInTime ("saves and restores race slots, copies and presets", [&] {
         std::atomic<int> gate { 2 };
         Racer editor (gate, [&] (int i) {
             if (i % 4 == 2)
@@ -119,11 +158,6 @@ TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPre
         });
     });
 
-    if (race.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
-    {
-        std::fprintf (stderr, "deadlock: the host's state thread and the slot buttons wait for each other\n");
-        std::_Exit (1);
-    }
     EXPECT_GT (host.eventsHeard.load(), 0);
     for (const auto& block : savedOnHostThread)
         expectWhole (block);
