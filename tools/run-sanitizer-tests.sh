@@ -14,10 +14,6 @@
 #                  (heap-use-after-free at juce_linux_XEmbedComponent.cpp:546). The fault is in
 #                  the hosting side of the framework, which the test uses as a DAW would; the
 #                  plug-in's editor itself is covered by the editor and picture tests here.
-#   RendererTest.AiffAndFlacInputsRenderLikeTheSameAudioInWav   reads a FLAC file through
-#                  JUCE 7.0.5's FLAC reader, which left-shifts negative samples
-#                  (juce_FlacAudioFormat.cpp:319, undefined before C++20); the sanitizer build
-#                  stops at the first undefined behaviour, so the test cannot get past it.
 # Tests run one at a time: the kit gallery and editor picture tests write shared picture files.
 # The many-instance test plays 5 s instead of a minute (HALVANE_MANY_INSTANCES_SECONDS): the
 # sanitizer checks every access of all 64 instances either way.
@@ -47,5 +43,5 @@ export LSAN_OPTIONS="suppressions=$root/tests/robustness/sanitizers/lsan.supp:pr
 export HALVANE_MANY_INSTANCES_SECONDS=5
 
 cd "$dir"
-ctest --output-on-failure -j1 --timeout 1800 -LE '^(soak|fuzz)$' -E '^(editor_window|RendererTest\.AiffAndFlacInputsRenderLikeTheSameAudioInWav)$'
+ctest --output-on-failure -j1 --timeout 1800 -LE '^(soak|fuzz)$' -E '^editor_window$'
 echo "sanitizer run: build $((built - start)) s, tests $(($(date +%s) - built)) s"

@@ -2,6 +2,7 @@
 // status, and leaves no file behind: no output, no temporary file, an existing file untouched.
 #include "RendererHarness.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 using namespace rendertest;
@@ -34,7 +35,35 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
     const auto whole = juce::File (path ("whole.wav"));
     juce::MemoryBlock bytes;
     whole.loadFileAsData (bytes);
-    juce::File (path ("truncated.wav")).replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    const auto truncatedBytes = bytes.getSize() / 2;
+    juce::File (path ("truncated.wav")).replaceWithData (bytes.getData(), truncatedBytes);
+    // What is left of the data chunk holds this many whole stereo 32-bit float frames.
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const std::string dataTag = "data";
+    const auto dataStart = static_cast<size_t> (std::search (begin, begin + 200, dataTag.begin(), dataTag.end()) - begin) + 8;
+    const auto heldFrames = std::to_string ((truncatedBytes - dataStart) / 8);
+
+    // The same for AIFF, whose COMM chunk counts frames, RF64, which keeps the length in its
+    // ds64 chunk, W64 with its 64-bit chunk sizes, and FLAC, whose stream info announces the
+    // length and whose stream ends early.
+    const std::vector<std::pair<std::string, std::string>> shortened {
+        { "whole.aiff", "sox {in} -b 24 {out}" },
+        { "whole.flac", "sox {in} -b 24 {out}" },
+        { "whole.rf64", "ffmpeg -v error -i {in} -c:a pcm_s16le -rf64 always -f wav {out}" },
+        { "whole.w64", "ffmpeg -v error -i {in} -c:a pcm_s16le -f w64 {out}" },
+    };
+    for (const auto& [name, command] : shortened)
+    {
+        auto line = command;
+        line.replace (line.find ("{in}"), 4, quote (path ("whole.wav")));
+        line.replace (line.find ("{out}"), 5, quote (path (name)));
+        ASSERT_EQ (runShell (line).exitCode, 0) << line;
+        juce::MemoryBlock made;
+        juce::File (path (name)).loadFileAsData (made);
+        const auto truncated = "truncated" + juce::File (name).getFileExtension().toStdString();
+        juce::File (path (truncated)).replaceWithData (made.getData(), made.getSize() / 2);
+        juce::File (path (name)).deleteFile();
+    }
 
     // A folder the renderer may not write in. Root may write anywhere, so as root the
     // renderer runs as "nobody" for this case.
@@ -45,9 +74,18 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
     const std::string in = quote (stereo);
     const std::vector<ErrorCase> cases {
         { "missing file", quote (path ("missing.wav")) + " -o " + quote (path ("out.wav")), { path ("missing.wav"), "no such file" } },
-        { "not audio", quote (path ("notes.wav")) + " -o " + quote (path ("out.wav")), { path ("notes.wav"), "not a WAV, AIFF or FLAC file" } },
+        { "not audio", quote (path ("notes.wav")) + " -o " + quote (path ("out.wav")), { path ("notes.wav"), "unsupported: " } },
         { "3-channel input", quote (path ("three.wav")) + " -o " + quote (path ("out.wav")), { path ("three.wav"), "3 channels" } },
-        { "truncated input", quote (path ("truncated.wav")) + " -o " + quote (path ("out.wav")), { path ("truncated.wav"), "truncated" } },
+        { "truncated WAV", quote (path ("truncated.wav")) + " -o " + quote (path ("out.wav")),
+          { path ("truncated.wav"), "truncated: header announces 48000 frames, file holds " + heldFrames } },
+        { "truncated AIFF", quote (path ("truncated.aiff")) + " -o " + quote (path ("out.wav")),
+          { path ("truncated.aiff"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated RF64", quote (path ("truncated.rf64")) + " -o " + quote (path ("out.wav")),
+          { path ("truncated.rf64"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated W64", quote (path ("truncated.w64")) + " -o " + quote (path ("out.wav")),
+          { path ("truncated.w64"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated FLAC", quote (path ("truncated.flac")) + " -o " + quote (path ("out.wav")),
+          { path ("truncated.flac"), "truncated: header announces 48000 frames, file holds " } },
         { "unknown ID", in + " -o " + quote (path ("out.wav")) + " --set loudness=3", { "--set loudness=3", "unknown parameter ID", "separation, transientSens" } },
         { "out-of-range value", in + " -o " + quote (path ("out.wav")) + " --set outputGain=13", { "--set outputGain=13", "out of range", "-24 to 12 dB" } },
         { "unknown choice", in + " -o " + quote (path ("out.wav")) + " --set centerMode=Surround", { "--set centerMode=Surround", "unknown choice", "Music, Discrete, Composite" } },

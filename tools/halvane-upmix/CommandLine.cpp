@@ -186,10 +186,11 @@ juce::String usageText()
 {
     return R"(Usage: halvane-upmix [INPUT...] [-o OUTPUT] [options]
 
-Upmixes stereo or mono WAV, AIFF or FLAC files to a 7.1.4 bed (one 12-channel WAV:
-FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) with Brellwick Halvane Upmix, exactly as the
-plug-in renders them in a DAW with the same settings. With no INPUT it renders a built-in
-20-second demo programme to halvane-demo-714.wav.
+Upmixes stereo or mono files (WAV, RF64, W64, AIFF, FLAC, Ogg Vorbis, Opus, MP3, CAF)
+to a 7.1.4 bed (one 12-channel WAV: FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) with
+Brellwick Halvane Upmix, exactly as the plug-in renders them in a DAW with the same
+settings. With no INPUT it renders a built-in 20-second demo programme to
+halvane-demo-714.wav.
 
 Output
   -o, --output PATH     the output file for one input, the output folder for several

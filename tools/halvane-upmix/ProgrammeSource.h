@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
 
@@ -18,6 +18,9 @@ public:
 
     /** Reads numSamples from position start into the first channels of destination. */
     virtual bool read (juce::AudioBuffer<float>& destination, juce::int64 start, int numSamples) = 0;
+
+    /** Why the last read failed, in one line; empty for a plain read error. */
+    virtual juce::String readError() const { return {}; }
 };
 
 /** What an input file holds, found from its header alone. */
@@ -29,9 +32,12 @@ struct InputInfo
     juce::String formatName;
 };
 
-/** Opens a WAV, AIFF or FLAC file that the upmix can take (mono or stereo, a positive
-    sample rate, as much audio as its header announces). On failure, returns null and sets
-    `error` to the cause, without the file name. */
+/** Opens an input file through libsndfile (SoundFileInput.cpp): WAV (8/16/24/32-bit integer,
+    32/64-bit float, WAVE_FORMAT_EXTENSIBLE), RF64, W64, AIFF/AIFC, FLAC, Ogg Vorbis, Opus, MP3
+    and CAF. Only what the upmix can take passes: mono or stereo, a positive sample rate, as
+    much audio as the header announces. On failure, returns null and sets `error` to the cause
+    in one line, without the file name ("3 channels; ...", "truncated: header announces N
+    frames, file holds M", "unsupported: ..."). */
 std::unique_ptr<ProgrammeSource> openInputFile (const juce::File& file, juce::String& error);
 
 /** The same checks, keeping only the header facts (so a long batch keeps no files open). */

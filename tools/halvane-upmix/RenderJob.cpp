@@ -232,7 +232,7 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
             const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
             if (! source->read (input, chunkStart, chunkLength))
             {
-                result.error = "read error at sample " + juce::String (chunkStart);
+                result.error = source->readError().isNotEmpty() ? source->readError() : "read error at sample " + juce::String (chunkStart);
                 return result;
             }
 
