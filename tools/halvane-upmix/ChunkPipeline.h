@@ -9,21 +9,25 @@
 
 namespace hvup::render
 {
-/** Hands filled chunks from the rendering thread to one consumer thread (conversion, file
-    writing, measuring), so that the processor never waits for the disk. A fixed set of
-    chunk slots circulates: the producer fills a free slot and submits it; the consumer
-    processes submitted slots in order and frees them again. */
+/** Hands filled chunks from the rendering thread to consumer threads (conversion and file
+    writing, measuring), so that the processor never waits for the disk or the meters. A
+    fixed set of chunk slots circulates: the producer fills a free slot and submits it; each
+    stage, on a thread of its own, takes the chunks in order and passes them on; after the
+    last stage a slot is free again. */
 template <typename Chunk>
 class ChunkPipeline
 {
 public:
-    /** consume returns false to stop the pipeline (a write failed, say). */
-    ChunkPipeline (std::vector<Chunk>& slots, std::function<bool (Chunk&)> consumeChunk)
-        : consume (std::move (consumeChunk))
+    /** A stage returns false to stop the pipeline (a write failed, say). */
+    using Stage = std::function<bool (Chunk&)>;
+
+    ChunkPipeline (std::vector<Chunk>& slots, std::vector<Stage> stageFunctions)
+        : stages (std::move (stageFunctions)), queues (stages.size())
     {
         for (auto& slot : slots)
             freeSlots.push_back (&slot);
-        worker = std::thread ([this] { run(); });
+        for (size_t s = 0; s < stages.size(); ++s)
+            workers.emplace_back ([this, s] { run (s); });
     }
 
     ~ChunkPipeline() { finish(); }
@@ -31,7 +35,7 @@ public:
     ChunkPipeline (const ChunkPipeline&) = delete;
     ChunkPipeline& operator= (const ChunkPipeline&) = delete;
 
-    /** A slot to fill; null once the consumer has stopped. */
+    /** A slot to fill; null once a stage has stopped. */
     Chunk* acquire()
     {
         std::unique_lock<std::mutex> lock (mutex);
@@ -47,12 +51,13 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock (mutex);
-            submitted.push_back (slot);
+            queues.front().push_back (slot);
         }
         changed.notify_all();
     }
 
-    /** Waits until every submitted chunk is consumed. Returns false if the consumer stopped early. */
+    /** Waits until every submitted chunk has passed every stage. Returns false if a stage
+        stopped early. */
     bool finish()
     {
         {
@@ -60,51 +65,66 @@ public:
             noMoreInput = true;
         }
         changed.notify_all();
-        if (worker.joinable())
-            worker.join();
+        for (auto& worker : workers)
+            if (worker.joinable())
+                worker.join();
         return ! failed;
     }
 
 private:
-    void run()
+    /** Stage s ends when nothing more can reach it: no more input and every earlier stage done. */
+    bool upstreamDone (size_t s) const { return noMoreInput && finishedStages >= s; }
+
+    void run (size_t s)
     {
         for (;;)
         {
             Chunk* slot = nullptr;
             {
                 std::unique_lock<std::mutex> lock (mutex);
-                changed.wait (lock, [this] { return noMoreInput || ! submitted.empty(); });
-                if (submitted.empty())
+                changed.wait (lock, [this, s] { return stopped || upstreamDone (s) || ! queues[s].empty(); });
+                if (stopped || queues[s].empty())
+                {
+                    // Stages finish in order, so the next one knows its input is complete.
+                    changed.wait (lock, [this, s] { return stopped || finishedStages == s; });
+                    ++finishedStages;
+                    changed.notify_all();
                     return;
-                slot = submitted.front();
-                submitted.pop_front();
+                }
+                slot = queues[s].front();
+                queues[s].pop_front();
             }
 
-            const bool ok = consume (*slot);
+            const bool ok = stages[s] (*slot);
             {
                 std::lock_guard<std::mutex> lock (mutex);
-                if (ok)
-                {
-                    freeSlots.push_back (slot);
-                }
-                else
+                if (! ok)
                 {
                     failed = true;
                     stopped = true;
-                    submitted.clear();
+                    for (auto& queue : queues)
+                        queue.clear();
+                }
+                else if (s + 1 < stages.size())
+                {
+                    queues[s + 1].push_back (slot);
+                }
+                else
+                {
+                    freeSlots.push_back (slot);
                 }
             }
             changed.notify_all();
-            if (! ok)
-                return;
         }
     }
 
-    std::function<bool (Chunk&)> consume;
+    std::vector<Stage> stages;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Chunk*> freeSlots, submitted;
+    std::deque<Chunk*> freeSlots;
+    std::vector<std::deque<Chunk*>> queues;
+    size_t finishedStages = 0;
     bool noMoreInput = false, stopped = false, failed = false;
-    std::thread worker;
+    std::vector<std::thread> workers;
 };
 } // namespace hvup::render

@@ -3,6 +3,7 @@
 #include "BedFileChannels.h"
 #include "ChunkPipeline.h"
 #include "Interrupt.h"
+#include "LoudnessMeter.h"
 #include "PendingOutput.h"
 #include "ProgrammeSource.h"
 
@@ -57,6 +58,20 @@ struct OutputFile
     std::vector<int> bufferChannels;
 };
 
+/** The names that give each channel of output file its loudness weight: the bed's own
+    channel names; L and R for a stereo stem, M for the mono LFE stem. */
+std::vector<std::string> meterChannelNames (bool bed, size_t numChannels, const juce::StringArray& allNames)
+{
+    if (bed)
+    {
+        std::vector<std::string> names;
+        for (size_t c = 0; c < numChannels; ++c)
+            names.push_back (allNames[static_cast<int> (c)].toStdString());
+        return names;
+    }
+    return numChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" };
+}
+
 /** A stretch of rendered audio on its way to the files: each file's channels in file
     order, and the meters that the processor published after each of its blocks. */
 struct RenderedChunk
@@ -68,6 +83,7 @@ struct RenderedChunk
         bool inputClip = false;
     };
 
+    juce::AudioBuffer<float> input;
     std::vector<juce::AudioBuffer<float>> files;
     std::vector<Block> blocks;
     int numSamples = 0;
@@ -178,8 +194,25 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
 
     std::vector<RenderedChunk> slots (chunkSlots);
     for (auto& slot : slots)
+    {
+        slot.input.setSize (inputChannels, chunkCapacity);
         for (auto& out : outputs)
             slot.files.emplace_back (static_cast<int> (out->bufferChannels.size()), chunkCapacity);
+    }
+
+    // Loudness and true peak of the input and of every written file, measured on a thread of
+    // their own after the chunk is written.
+    const auto meterRate = static_cast<unsigned> (juce::roundToInt (rate));
+    LoudnessMeter inputMeter (inputChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" }, meterRate);
+    std::vector<std::unique_ptr<LoudnessMeter>> outputMeters;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        outputMeters.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, outputs[i]->bufferChannels.size(), channelNames), meterRate));
+    auto measureChunk = [&] (RenderedChunk& chunk) {
+        inputMeter.add (chunk.input.getArrayOfReadPointers(), chunk.numSamples);
+        for (size_t i = 0; i < outputs.size(); ++i)
+            outputMeters[i]->add (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples);
+        return true;
+    };
 
     // The consumer thread converts and writes each chunk and measures it.
     juce::String writeErrorFile, writeError;
@@ -209,8 +242,7 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     };
 
     {
-        ChunkPipeline<RenderedChunk> pipeline (slots, writeChunk);
-        juce::AudioBuffer<float> input (inputChannels, chunkCapacity);
+        ChunkPipeline<RenderedChunk> pipeline (slots, { writeChunk, measureChunk });
         juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
         std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
         juce::MidiBuffer midi;
@@ -230,6 +262,7 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
                 break; // the writer stopped; its error is reported below
 
             const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
+            auto& input = chunk->input;
             if (! source->read (input, chunkStart, chunkLength))
             {
                 result.error = source->readError().isNotEmpty() ? source->readError() : "read error at sample " + juce::String (chunkStart);
@@ -289,6 +322,9 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
         return result;
 
     result.qc = qc.finish();
+    result.inputLoudness = inputMeter.finish();
+    for (auto& meter : outputMeters)
+        result.outputLoudness.push_back (meter->finish());
     result.ok = true;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExtensibleWavWriter.h"
+#include "LoudnessMeter.h"
 #include "ParameterSettings.h"
 #include "QcReport.h"
 
@@ -42,6 +43,8 @@ struct RenderResult
     int inputChannels = 0;
     juce::StringPairArray settings;
     QcSummary qc;
+    LoudnessFigures inputLoudness;
+    std::vector<LoudnessFigures> outputLoudness; // the bed (or monitor render), then each stem
 };
 
 /** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and

@@ -42,6 +42,76 @@ juce::var peaksJson (const juce::StringArray& names, const std::vector<float>& p
     return o;
 }
 
+/** Loudness in LUFS (or LU, dB) with one decimal; silence reads "-inf". */
+juce::String lufsText (double value)
+{
+    return std::isfinite (value) ? juce::String (value, 1) : juce::String ("-inf");
+}
+
+/** JSON has no infinity: the loudness of silence is null. */
+juce::var lufsJson (double value)
+{
+    return std::isfinite (value) ? juce::var (std::round (value * 100.0) / 100.0) : juce::var();
+}
+
+juce::var loudnessJson (const LoudnessFigures& f, const juce::StringArray& channelNames)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("integratedLufs", lufsJson (f.integratedLufs));
+    o->setProperty ("loudnessRangeLu", lufsJson (f.rangeLu));
+    o->setProperty ("maxMomentaryLufs", lufsJson (f.maxMomentaryLufs));
+    o->setProperty ("maxShortTermLufs", lufsJson (f.maxShortTermLufs));
+    o->setProperty ("truePeakDbtp", lufsJson (f.truePeakDbtpOverall));
+    auto* perChannel = new juce::DynamicObject();
+    for (int c = 0; c < channelNames.size() && c < static_cast<int> (f.truePeakDbtp.size()); ++c)
+        perChannel->setProperty (channelNames[c], lufsJson (f.truePeakDbtp[static_cast<size_t> (c)]));
+    o->setProperty ("truePeakDbtpPerChannel", perChannel);
+    return o;
+}
+
+juce::StringArray inputChannelNames (int numChannels)
+{
+    return numChannels == 1 ? juce::StringArray { "M" } : juce::StringArray { "L", "R" };
+}
+
+juce::StringArray bedChannelNamesOf (const QcSummary& qc, size_t numChannels)
+{
+    juce::StringArray names;
+    for (int c = 0; c < static_cast<int> (numChannels); ++c)
+        names.add (qc.channelNames[c]);
+    return names;
+}
+
+/** The change in integrated loudness that the upmix made, bed against input. */
+double loudnessChange (const RenderResult& r)
+{
+    return r.outputLoudness.front().integratedLufs - r.inputLoudness.integratedLufs;
+}
+
+juce::String loudnessLine (const char* label, const LoudnessFigures& f)
+{
+    juce::String text;
+    text << "  " << label << lufsText (f.integratedLufs) << " LUFS  (range " << lufsText (f.rangeLu) << " LU, max momentary "
+         << lufsText (f.maxMomentaryLufs) << ", max short-term " << lufsText (f.maxShortTermLufs) << " LUFS)\n";
+    return text;
+}
+
+juce::String truePeakLine (const char* label, const LoudnessFigures& f, const juce::StringArray& names)
+{
+    juce::String text;
+    text << "  " << label << lufsText (f.truePeakDbtpOverall) << " dBTP  (";
+    for (int c = 0; c < names.size(); ++c)
+    {
+        if (c > 0 && c % 6 == 0)
+            text << "\n                    ";
+        else if (c > 0)
+            text << " ";
+        text << names[c] << " " << lufsText (f.truePeakDbtp[static_cast<size_t> (c)]);
+    }
+    text << ")\n";
+    return text;
+}
+
 juce::var outputsJson (const RenderTargets& targets)
 {
     auto* o = new juce::DynamicObject();
@@ -93,6 +163,14 @@ juce::var fileJson (const FileReport& report)
     summary->setProperty ("warnings", qc.warnings);
     o->setProperty ("summary", summary);
 
+    const auto& bedLoudness = r.outputLoudness.front();
+    const auto bedNames = bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size());
+    auto* loudness = new juce::DynamicObject();
+    loudness->setProperty ("input", loudnessJson (r.inputLoudness, inputChannelNames (r.inputChannels)));
+    loudness->setProperty ("bed", loudnessJson (bedLoudness, bedNames));
+    loudness->setProperty ("changeLu", lufsJson (loudnessChange (r)));
+    o->setProperty ("loudness", loudness);
+
     juce::Array<juce::var> timeline;
     for (const auto& second : qc.timeline)
     {
@@ -101,6 +179,13 @@ juce::var fileJson (const FileReport& report)
         s->setProperty ("peakDbfs", peaksJson (qc.channelNames, second.peakDb));
         s->setProperty ("clip", second.clip);
         s->setProperty ("worst", readingsJson (second.worst, qc.stemsActive));
+        const auto at = static_cast<size_t> (second.second);
+        auto* shortTerm = new juce::DynamicObject();
+        if (at < r.inputLoudness.shortTermLufsPerSecond.size())
+            shortTerm->setProperty ("input", lufsJson (r.inputLoudness.shortTermLufsPerSecond[at]));
+        if (at < bedLoudness.shortTermLufsPerSecond.size())
+            shortTerm->setProperty ("bed", lufsJson (bedLoudness.shortTermLufsPerSecond[at]));
+        s->setProperty ("shortTermLufs", shortTerm);
         timeline.add (s);
     }
     o->setProperty ("timeline", timeline);
@@ -143,6 +228,12 @@ juce::String formatSummary (const FileReport& report)
         text << "  bed + stems - full " << db (qc.worst.unityResidualDb) << " dB  (largest)\n";
     else
         text << "  bed + stems - full n/a (no stems rendered)\n";
+    const auto& bedLoudness = r.outputLoudness.front();
+    text << loudnessLine ("loudness input     ", r.inputLoudness);
+    text << loudnessLine ("loudness bed       ", bedLoudness);
+    text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input)\n";
+    text << truePeakLine ("true peak input    ", r.inputLoudness, inputChannelNames (r.inputChannels));
+    text << truePeakLine ("true peak bed      ", bedLoudness, bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size()));
     text << "  verdict            " << verdictText (qc);
     if (! qc.pass)
         text << ": " << qc.warnings.joinIntoString ("; ");

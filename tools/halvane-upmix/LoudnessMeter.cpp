@@ -1,0 +1,134 @@
+#include "LoudnessMeter.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace hvup::render
+{
+namespace
+{
+// Momentary and short-term loudness advance in 100 ms steps (EBU Tech 3341).
+constexpr int hopsPerSecond = 10;
+
+double toDb (double linear)
+{
+    return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
+}
+
+/** Calls one of libebur128's loudness functions; -infinity when it has no figure. */
+template <typename Function>
+double loudnessOf (Function function, ebur128_state* meter)
+{
+    double value = 0.0;
+    return function (meter, &value) == EBUR128_SUCCESS ? value : -std::numeric_limits<double>::infinity();
+}
+} // namespace
+
+int loudnessChannelType (const std::string& name)
+{
+    // libebur128 1.2.6 weighs only its M+-110 types by 1.41 (its M+-090 types count 1.0), so
+    // the sides at +-90 degrees take the M+-110 types: BS.1770-4 gives 1.41 to every channel
+    // from 60 to 120 degrees off centre. The rears (+-135 to 150) and the heights count 1.0.
+    static const std::map<std::string, int> types {
+        { "FL", EBUR128_LEFT },   { "FR", EBUR128_RIGHT },  { "FC", EBUR128_CENTER }, { "LFE", EBUR128_UNUSED },
+        { "BL", EBUR128_Mp135 },  { "BR", EBUR128_Mm135 },  { "SL", EBUR128_Mp110 },  { "SR", EBUR128_Mm110 },
+        { "TFL", EBUR128_Up030 }, { "TFR", EBUR128_Um030 }, { "TBL", EBUR128_Up135 }, { "TBR", EBUR128_Um135 },
+        { "L", EBUR128_LEFT },    { "R", EBUR128_RIGHT },   { "M", EBUR128_CENTER },
+    };
+    const auto found = types.find (name);
+    return found != types.end() ? found->second : EBUR128_LEFT;
+}
+
+struct LoudnessMeter::State
+{
+    explicit State (ebur128_state* s) : meter (s) {}
+    ~State() { ebur128_destroy (&meter); }
+    State (const State&) = delete;
+    State& operator= (const State&) = delete;
+    ebur128_state* meter;
+};
+
+LoudnessMeter::LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate)
+    : state (std::make_unique<State> (ebur128_init (static_cast<unsigned> (channelNames.size()), sampleRate,
+                                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK))),
+      numChannels (static_cast<int> (channelNames.size())),
+      framesPerHop (std::max (1u, sampleRate / hopsPerSecond)),
+      framesPerSecond (sampleRate)
+{
+    for (size_t c = 0; c < channelNames.size(); ++c)
+        ebur128_set_channel (state->meter, static_cast<unsigned> (c), loudnessChannelType (channelNames[c]));
+    interleaved.resize (static_cast<size_t> (framesPerHop * numChannels));
+    figures.maxMomentaryLufs = -std::numeric_limits<double>::infinity();
+    figures.maxShortTermLufs = -std::numeric_limits<double>::infinity();
+}
+
+LoudnessMeter::~LoudnessMeter() = default;
+
+void LoudnessMeter::add (const float* const* channels, int numFrames)
+{
+    // Pieces end on the 100 ms grid, so that the meters are read where they advance.
+    int offset = 0;
+    while (offset < numFrames)
+    {
+        const auto toHop = framesPerHop - position % framesPerHop;
+        const int n = static_cast<int> (std::min<long long> (toHop, numFrames - offset));
+        addPiece (channels, offset, n);
+        offset += n;
+        if (position % framesPerHop == 0)
+            readMeters();
+    }
+}
+
+void LoudnessMeter::addPiece (const float* const* channels, int offset, int numFrames)
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* in = channels[c] + offset;
+        for (int i = 0; i < numFrames; ++i)
+            interleaved[static_cast<size_t> (i * numChannels + c)] = in[i];
+    }
+    ebur128_add_frames_float (state->meter, interleaved.data(), static_cast<size_t> (numFrames));
+    position += numFrames;
+}
+
+void LoudnessMeter::readMeters()
+{
+    const double momentary = loudnessOf (ebur128_loudness_momentary, state->meter);
+    const double shortTerm = loudnessOf (ebur128_loudness_shortterm, state->meter);
+    figures.maxMomentaryLufs = std::max (figures.maxMomentaryLufs, momentary);
+    figures.maxShortTermLufs = std::max (figures.maxShortTermLufs, shortTerm);
+    if (position % framesPerSecond == 0)
+        figures.shortTermLufsPerSecond.push_back (shortTerm);
+}
+
+LoudnessFigures LoudnessMeter::finish()
+{
+    auto result = figures;
+    // A last, partial second still gets its short-term reading.
+    if (position % framesPerSecond != 0)
+    {
+        result.shortTermLufsPerSecond.push_back (loudnessOf (ebur128_loudness_shortterm, state->meter));
+    }
+
+    result.integratedLufs = loudnessOf (ebur128_loudness_global, state->meter);
+    result.rangeLu = loudnessOf (ebur128_loudness_range, state->meter);
+    if (! std::isfinite (result.rangeLu))
+        result.rangeLu = 0.0;
+
+    double overall = 0.0;
+    result.truePeakDbtp.clear();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        double peak = 0.0;
+        ebur128_true_peak (state->meter, static_cast<unsigned> (c), &peak);
+        result.truePeakDbtp.push_back (toDb (peak));
+        overall = std::max (overall, peak);
+    }
+    result.truePeakDbtpOverall = toDb (overall);
+    return result;
+}
+} // namespace hvup::render

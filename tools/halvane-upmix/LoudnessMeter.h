@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hvup::render
+{
+/** What ITU-R BS.1770-4 and EBU R 128 say about one programme (one file). Loudness of
+    silence is -infinity. */
+struct LoudnessFigures
+{
+    double integratedLufs = 0.0;
+    double rangeLu = 0.0;
+    double maxMomentaryLufs = 0.0;
+    double maxShortTermLufs = 0.0;
+    std::vector<double> truePeakDbtp; // per channel, in the meter's channel order
+    double truePeakDbtpOverall = 0.0;
+    std::vector<double> shortTermLufsPerSecond; // at the end of each started second
+};
+
+/** Loudness and true peak of a programme through libebur128, fed in channel-separate blocks.
+
+    The channel names set BS.1770-4's weights for the renderer's files: FL, FR, FC, BL, BR
+    and the four heights count 1.0, SL and SR (at +-90 degrees) 1.41, the LFE not at all; an
+    input's L and R count 1.0, a mono input M counts 1.0. True peak is libebur128's
+    oversampling estimate. Momentary and short-term loudness are read every 100 ms for their
+    maxima, short-term loudness also at each whole second. Not for the audio thread: it
+    allocates when constructed. */
+class LoudnessMeter
+{
+public:
+    LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate);
+    ~LoudnessMeter();
+    LoudnessMeter (const LoudnessMeter&) = delete;
+    LoudnessMeter& operator= (const LoudnessMeter&) = delete;
+
+    /** channels[c] points to numFrames samples of channel c. */
+    void add (const float* const* channels, int numFrames);
+
+    /** The figures for everything added so far. */
+    LoudnessFigures finish();
+
+private:
+    void addPiece (const float* const* channels, int offset, int numFrames);
+    void readMeters();
+
+    struct State; // libebur128's state, whose type has no name to declare here
+    std::unique_ptr<State> state;
+    int numChannels;
+    long long framesPerHop, framesPerSecond;
+    long long position = 0;
+    std::vector<float> interleaved;
+    LoudnessFigures figures;
+};
+
+/** The libebur128 channel type (BS.1770-4 position) of a renderer channel name. */
+int loudnessChannelType (const std::string& channelName);
+} // namespace hvup::render
