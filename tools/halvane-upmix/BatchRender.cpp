@@ -162,8 +162,10 @@ int renderAll (const CommandLine& options, const ParameterValues& values, int mo
         p.request.force = options.force;
         p.request.parameterValues = values;
         p.request.monitor = monitor;
+        p.request.normalisation = options.normalisation;
         p.report.format = options.format;
         p.report.monitor = monitor;
+        p.report.normalisation = options.normalisation;
 
         juce::String baseName = demoBaseName;
         juce::File besideInput = juce::File::getCurrentWorkingDirectory();
@@ -239,7 +241,8 @@ int renderAll (const CommandLine& options, const ParameterValues& values, int mo
         if (plan[i].runnable)
         {
             runnable.push_back (i);
-            totalFrames += plan[i].lengthInSamples;
+            // Normalising renders each file twice: once to measure, once to write.
+            totalFrames += plan[i].lengthInSamples * (options.normalisation.has_value() ? 2 : 1);
             framesToSeconds = 1.0 / plan[i].sampleRate; // for the speed display only
         }
 
@@ -265,7 +268,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, int mo
             }
         });
 
-    ProgressBar progress (! options.quiet);
+    ProgressBar progress (! options.quiet, options.normalisation.has_value() ? "two passes each: measure, then write" : "");
     while (filesDone.load() < static_cast<int> (runnable.size()) && ! threads.empty())
     {
         progress.update (framesDone.load(), totalFrames, filesDone.load(), static_cast<int> (runnable.size()),

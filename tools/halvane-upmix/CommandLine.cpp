@@ -1,9 +1,21 @@
 #include "CommandLine.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace hvup::render
 {
 namespace
 {
+/** A plain decimal number such as -23 or -1.5, nothing else. */
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto digits = text.trim().toStdString();
+    char* end = nullptr;
+    value = std::strtod (digits.c_str(), &end);
+    return ! digits.empty() && end == digits.c_str() + digits.size() && std::isfinite (value);
+}
+
 bool parseBits (const juce::String& text, SampleFormat& format)
 {
     if (text == "16")
@@ -23,6 +35,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
     ParsedCommandLine parsed;
     auto& o = parsed.options;
     bool onlyInputsFollow = false;
+    std::optional<double> targetLufs, truePeakMaxDbtp;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -140,6 +153,35 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
                 return parsed;
             }
         }
+        else if (name == "--loudness-target" || name == "--true-peak-max")
+        {
+            if (! takeValue (value))
+                return parsed;
+            double number = 0.0;
+            if (! parseNumber (value, number))
+            {
+                parsed.error = name + " " + value + ": not a number";
+                return parsed;
+            }
+            if (name == "--loudness-target")
+            {
+                if (number > 0.0 || number < -70.0)
+                {
+                    parsed.error = "--loudness-target " + value + ": out of range (-70 to 0 LUFS)";
+                    return parsed;
+                }
+                targetLufs = number;
+            }
+            else
+            {
+                if (number > 6.0 || number < -60.0)
+                {
+                    parsed.error = "--true-peak-max " + value + ": out of range (-60 to 6 dBTP)";
+                    return parsed;
+                }
+                truePeakMaxDbtp = number;
+            }
+        }
         else if (name == "--quiet" || name == "-q")
         {
             if (! flag (o.quiet))
@@ -177,6 +219,14 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         }
     }
 
+    if (truePeakMaxDbtp.has_value() && ! targetLufs.has_value())
+    {
+        parsed.error = "--true-peak-max applies with --loudness-target only";
+        return parsed;
+    }
+    if (targetLufs.has_value())
+        o.normalisation = NormalisationRequest { *targetLufs, truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
+
     if (o.output.isEmpty() && arguments.contains ("-o"))
         parsed.error = "-o needs a file or folder name";
     return parsed;
@@ -201,6 +251,12 @@ Output
                         bed plus stems add up to the full render
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
+  --loudness-target LUFS
+                        scale the bed and every stem by one gain so that the bed's
+                        integrated loudness (BS.1770-4) reaches LUFS; renders twice
+                        (measure, then write). No limiter: a file whose true peak would
+                        exceed --true-peak-max fails, with the highest target that fits
+  --true-peak-max DBTP  the true-peak limit for --loudness-target (default -1.0 dBTP)
 
 Settings
   --preset NAME|INDEX   apply a factory preset (see --list-presets)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ExtensibleWavWriter.h"
+#include "Normalisation.h"
 
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 namespace hvup::render
 {
@@ -27,6 +30,7 @@ struct CommandLine
     bool quiet = false;
     bool force = false;
     juce::String reportPath;
+    std::optional<NormalisationRequest> normalisation; // --loudness-target, --true-peak-max
     bool listParameters = false;
     bool listPresets = false;
     bool help = false;

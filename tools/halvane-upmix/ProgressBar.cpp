@@ -10,8 +10,8 @@ namespace
 constexpr int barWidth = 32;
 }
 
-ProgressBar::ProgressBar (bool enabled)
-    : shown (enabled && ::isatty (STDERR_FILENO) != 0), startMs (juce::Time::getMillisecondCounterHiRes())
+ProgressBar::ProgressBar (bool enabled, juce::String noteText)
+    : shown (enabled && ::isatty (STDERR_FILENO) != 0), startMs (juce::Time::getMillisecondCounterHiRes()), note (std::move (noteText))
 {
 }
 
@@ -27,6 +27,8 @@ void ProgressBar::update (juce::int64 framesDone, juce::int64 framesTotal, int f
     juce::String line;
     line << "\r[" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString (".", barWidth - filled) << "] "
          << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) << " %  " << filesDone << "/" << filesTotal << " files";
+    if (note.isNotEmpty())
+        line << " (" << note << ")";
     if (elapsed > 0.2)
         line << "  " << juce::roundToInt (secondsOfAudioDone / elapsed) << "x real time";
     line << "\033[K";

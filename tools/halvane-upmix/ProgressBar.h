@@ -9,7 +9,8 @@ class ProgressBar
 {
 public:
     /** enabled: the user did not ask for quiet. The bar still stays off when stderr is not a terminal. */
-    explicit ProgressBar (bool enabled);
+    /** note: shown after the file count, e.g. how many passes each file takes. */
+    explicit ProgressBar (bool enabled, juce::String note = {});
 
     void update (juce::int64 framesDone, juce::int64 framesTotal, int filesDone, int filesTotal, double secondsOfAudioDone);
 
@@ -22,5 +23,6 @@ private:
     bool shown;
     bool drawn = false;
     double startMs;
+    juce::String note;
 };
 } // namespace hvup::render

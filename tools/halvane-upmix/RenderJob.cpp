@@ -88,9 +88,16 @@ struct RenderedChunk
     std::vector<Block> blocks;
     int numSamples = 0;
 };
-} // namespace
 
-RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
+/** How one pass over the input runs: the gain given to every output, and whether the files
+    are written or only measured. */
+struct Pass
+{
+    float gain = 1.0f;
+    bool write = true;
+};
+
+RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>& framesDone, const Pass& pass)
 {
     RenderResult result;
     result.errorFile = request.demo ? juce::String ("demo programme") : request.input.getFullPathName();
@@ -164,7 +171,7 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     }
 
     PendingOutput pending (request.force);
-    for (size_t i = 0; i < outputs.size(); ++i)
+    for (size_t i = 0; i < outputs.size() && pass.write; ++i)
     {
         auto& out = *outputs[i];
         const auto temporary = pending.add (out.target, error);
@@ -217,7 +224,10 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     // The consumer thread converts and writes each chunk and measures it.
     juce::String writeErrorFile, writeError;
     auto writeChunk = [&] (RenderedChunk& chunk) {
-        for (size_t i = 0; i < outputs.size(); ++i)
+        if (pass.gain != 1.0f)
+            for (auto& file : chunk.files)
+                file.applyGain (0, chunk.numSamples, pass.gain);
+        for (size_t i = 0; i < outputs.size() && pass.write; ++i)
         {
             if (! outputs[i]->writer.write (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples))
             {
@@ -305,7 +315,7 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
 
     for (auto& out : outputs)
     {
-        if (! out->writer.finish())
+        if (pass.write && ! out->writer.finish())
         {
             result.errorFile = out->target.getFullPathName();
             result.error = out->writer.error();
@@ -318,7 +328,7 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
         result.error = "interrupted; no output written";
         return result;
     }
-    if (! pending.commit (result.errorFile, result.error))
+    if (pass.write && ! pending.commit (result.errorFile, result.error))
         return result;
 
     result.qc = qc.finish();
@@ -327,5 +337,28 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
         result.outputLoudness.push_back (meter->finish());
     result.ok = true;
     return result;
+}
+} // namespace
+
+RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
+{
+    if (! request.normalisation.has_value())
+        return renderPass (request, framesDone, {});
+
+    // The engine is deterministic: a first pass measures the bed, a second one writes every
+    // output with the one gain that brings the bed to the target.
+    auto measured = renderPass (request, framesDone, { 1.0f, false });
+    if (! measured.ok)
+        return measured;
+    const auto plan = planNormalisation (*request.normalisation, measured.outputLoudness);
+    if (! plan.ok)
+    {
+        measured.ok = false;
+        measured.error = plan.error;
+        return measured;
+    }
+    auto written = renderPass (request, framesDone, { static_cast<float> (juce::Decibels::decibelsToGain (plan.gainDb)), true });
+    written.normalisationGainDb = plan.gainDb;
+    return written;
 }
 } // namespace hvup::render

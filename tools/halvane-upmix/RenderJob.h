@@ -2,10 +2,12 @@
 
 #include "ExtensibleWavWriter.h"
 #include "LoudnessMeter.h"
+#include "Normalisation.h"
 #include "ParameterSettings.h"
 #include "QcReport.h"
 
 #include <atomic>
+#include <optional>
 
 namespace hvup::render
 {
@@ -30,6 +32,7 @@ struct RenderRequest
     bool force = false;
     ParameterValues parameterValues;
     int monitor = 0;                // 0 renders the 7.1.4 bed; others a stereo file
+    std::optional<NormalisationRequest> normalisation; // --loudness-target: measure, then write
 };
 
 struct RenderResult
@@ -45,10 +48,12 @@ struct RenderResult
     QcSummary qc;
     LoudnessFigures inputLoudness;
     std::vector<LoudnessFigures> outputLoudness; // the bed (or monitor render), then each stem
+    std::optional<double> normalisationGainDb;   // the gain given to every output, when normalised
 };
 
 /** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and
-    writes its files. Adds every rendered sample frame to `framesDone` as it goes. Safe to
-    call from several threads at once; each call has its own processor. */
+    writes its files. With a normalisation request, renders twice: once to measure, once to
+    write with the gain found. Adds every rendered sample frame of each pass to `framesDone`
+    as it goes. Safe to call from several threads at once; each call has its own processor. */
 RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone);
 } // namespace hvup::render

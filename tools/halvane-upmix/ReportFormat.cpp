@@ -82,10 +82,11 @@ juce::StringArray bedChannelNamesOf (const QcSummary& qc, size_t numChannels)
     return names;
 }
 
-/** The change in integrated loudness that the upmix made, bed against input. */
+/** The change in integrated loudness that the upmix made, bed against input, not counting
+    the normalisation gain. */
 double loudnessChange (const RenderResult& r)
 {
-    return r.outputLoudness.front().integratedLufs - r.inputLoudness.integratedLufs;
+    return r.outputLoudness.front().integratedLufs - r.inputLoudness.integratedLufs - r.normalisationGainDb.value_or (0.0);
 }
 
 juce::String loudnessLine (const char* label, const LoudnessFigures& f)
@@ -103,7 +104,7 @@ juce::String truePeakLine (const char* label, const LoudnessFigures& f, const ju
     for (int c = 0; c < names.size(); ++c)
     {
         if (c > 0 && c % 6 == 0)
-            text << "\n                    ";
+            text << "\n                     ";
         else if (c > 0)
             text << " ";
         text << names[c] << " " << lufsText (f.truePeakDbtp[static_cast<size_t> (c)]);
@@ -170,6 +171,15 @@ juce::var fileJson (const FileReport& report)
     loudness->setProperty ("bed", loudnessJson (bedLoudness, bedNames));
     loudness->setProperty ("changeLu", lufsJson (loudnessChange (r)));
     o->setProperty ("loudness", loudness);
+    if (r.normalisationGainDb.has_value())
+    {
+        auto* normalisation = new juce::DynamicObject();
+        normalisation->setProperty ("targetLufs", lufsJson (report.normalisation->targetLufs));
+        normalisation->setProperty ("truePeakMaxDbtp", lufsJson (report.normalisation->truePeakMaxDbtp));
+        // Unrounded: a reader can scale a render by exactly this gain.
+        normalisation->setProperty ("gainDb", *r.normalisationGainDb);
+        o->setProperty ("normalisation", normalisation);
+    }
 
     juce::Array<juce::var> timeline;
     for (const auto& second : qc.timeline)
@@ -231,7 +241,11 @@ juce::String formatSummary (const FileReport& report)
     const auto& bedLoudness = r.outputLoudness.front();
     text << loudnessLine ("loudness input     ", r.inputLoudness);
     text << loudnessLine ("loudness bed       ", bedLoudness);
-    text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input)\n";
+    if (r.normalisationGainDb.has_value())
+        text << "  normalised         " << (*r.normalisationGainDb >= 0.0 ? "+" : "") << lufsText (*r.normalisationGainDb)
+             << " dB on the bed and every stem, to " << lufsText (report.normalisation->targetLufs) << " LUFS (true-peak limit "
+             << lufsText (report.normalisation->truePeakMaxDbtp) << " dBTP)\n";
+    text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input" << (r.normalisationGainDb.has_value() ? ", before normalisation" : "") << ")\n";
     text << truePeakLine ("true peak input    ", r.inputLoudness, inputChannelNames (r.inputChannels));
     text << truePeakLine ("true peak bed      ", bedLoudness, bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size()));
     text << "  verdict            " << verdictText (qc);

@@ -11,6 +11,7 @@ struct FileReport
     RenderTargets targets;
     SampleFormat format = SampleFormat::int24;
     int monitor = 0;
+    std::optional<NormalisationRequest> normalisation;
     RenderResult result;
 };
 
