@@ -34,7 +34,18 @@ struct WavLayout
     The header has a fixed size: a 28-byte JUNK chunk sits where RF64's ds64 chunk goes, so
     `finish` can decide between RIFF and RF64 once the length is known and rewrite the header
     in place. Samples arrive as float channels and are interleaved here; integer formats are
-    rounded to the nearest step and clipped to full scale. */
+    rounded to the nearest step and clipped to full scale.
+
+    The renderer reads its input through libsndfile but writes with this class, because
+    libsndfile 1.2.0 cannot write the same file. Its channel map gives the same mask (0x2D63F)
+    and its RF64 writer can fall back to RIFF, but (checked on 12-channel files):
+    - it adds a 12-byte fact chunk to every WAVE_FORMAT_EXTENSIBLE file, a PAD chunk to float
+      files, and reserves a 24-byte (not 28-byte) JUNK chunk for RF64's ds64, so the header
+      is 80, 128 or 108 bytes instead of 104 and the audio starts elsewhere;
+    - it converts float to 16 and 24 bits by scaling to 0x7FFFFFFF and shifting, not by
+      rounding x * 2^(bits-1): -0.9 becomes -7549748 at 24 bits where rounding gives -7549747.
+    Files written through it would differ from earlier renders byte for byte and in their
+    samples, so it is used for none of the three sample formats. */
 class ExtensibleWavWriter
 {
 public:
