@@ -40,8 +40,8 @@ struct WavLayout
     libsndfile 1.2.0 cannot write the same file. Its channel map gives the same mask (0x2D63F)
     and its RF64 writer can fall back to RIFF, but (checked on 12-channel files):
     - it adds a 12-byte fact chunk to every WAVE_FORMAT_EXTENSIBLE file, a PAD chunk to float
-      files, and reserves a 24-byte (not 28-byte) JUNK chunk for RF64's ds64, so the header
-      is 80, 128 or 108 bytes instead of 104 and the audio starts elsewhere;
+      files, and reserves a 24-byte (not 28-byte) JUNK chunk for RF64's ds64, so the audio
+      starts at byte 80 (integer), 192 (float) or 112 (RF64-capable) instead of 104;
     - it converts float to 16 and 24 bits by scaling to 0x7FFFFFFF and shifting, not by
       rounding x * 2^(bits-1): -0.9 becomes -7549748 at 24 bits where rounding gives -7549747.
     Files written through it would differ from earlier renders byte for byte and in their
