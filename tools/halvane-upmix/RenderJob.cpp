@@ -221,7 +221,8 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         return true;
     };
 
-    // The consumer thread converts and writes each chunk and measures it.
+    // The first consumer thread applies the gain, converts and writes each chunk and takes
+    // its QC readings.
     juce::String writeErrorFile, writeError;
     auto writeChunk = [&] (RenderedChunk& chunk) {
         if (pass.gain != 1.0f)
