@@ -19,7 +19,17 @@ namespace
 struct FfmpegLoudness
 {
     double integratedLufs = 0.0, rangeLu = 0.0, truePeakDbtp = 0.0;
+    double maxMomentaryLufs = -1000.0, maxShortTermLufs = -1000.0; // over its 100 ms readings
 };
+
+/** The largest value after `key` on any of ffmpeg's 100 ms lines. */
+double largestReading (const std::string& log, const std::string& key)
+{
+    double largest = -1000.0;
+    for (auto at = log.find (key); at != std::string::npos; at = log.find (key, at + 1))
+        largest = std::max (largest, std::stod (log.substr (at + key.size())));
+    return largest;
+}
 
 /** The value after `key` in the last summary that ffmpeg's ebur128 filter prints. */
 double summaryValue (const std::string& log, const std::string& key)
@@ -37,6 +47,8 @@ FfmpegLoudness measureWithFfmpeg (const std::string& rawPath, int channels, cons
     f.integratedLufs = summaryValue (run.out, "I:");
     f.rangeLu = summaryValue (run.out, "LRA:");
     f.truePeakDbtp = summaryValue (run.out, "Peak:");
+    f.maxMomentaryLufs = largestReading (run.out, " M:");
+    f.maxShortTermLufs = largestReading (run.out, " S:");
     return f;
 }
 
@@ -117,6 +129,8 @@ TEST (LoudnessMeter, AgreesWithFfmpegOnStereoAnd51WithinATenthOfALuAndADecibel)
         EXPECT_NEAR (measured.integratedLufs, reference.integratedLufs, 0.1);
         EXPECT_NEAR (measured.rangeLu, reference.rangeLu, 0.1);
         EXPECT_NEAR (measured.truePeakDbtpOverall, reference.truePeakDbtp, 0.1);
+        EXPECT_NEAR (measured.maxMomentaryLufs, reference.maxMomentaryLufs, 0.1);
+        EXPECT_NEAR (measured.maxShortTermLufs, reference.maxShortTermLufs, 0.1);
         EXPECT_GT (measured.rangeLu, 2.0) << "the programme's level swells";
         float samplePeak = 0.0f;
         for (const auto& channel : audio)
@@ -126,7 +140,8 @@ TEST (LoudnessMeter, AgreesWithFfmpegOnStereoAnd51WithinATenthOfALuAndADecibel)
         EXPECT_EQ (measured.shortTermLufsPerSecond.size(), 60u);
         std::cout << c.ffmpegLayout << ": integrated " << measured.integratedLufs << " vs " << reference.integratedLufs << " LUFS, range "
                   << measured.rangeLu << " vs " << reference.rangeLu << " LU, true peak " << measured.truePeakDbtpOverall << " vs "
-                  << reference.truePeakDbtp << " dBTP\n";
+                  << reference.truePeakDbtp << " dBTP, max momentary " << measured.maxMomentaryLufs << " vs " << reference.maxMomentaryLufs
+                  << ", max short-term " << measured.maxShortTermLufs << " vs " << reference.maxShortTermLufs << " LUFS\n";
     }
 }
 

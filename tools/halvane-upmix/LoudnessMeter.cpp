@@ -14,6 +14,9 @@ namespace
 // Momentary and short-term loudness advance in 100 ms steps (EBU Tech 3341).
 constexpr int hopsPerSecond = 10;
 
+// BS.1770's loudness of a mean square z: -0.691 + 10 log10 z.
+constexpr double lufsOffset = 0.691;
+
 double toDb (double linear)
 {
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
@@ -97,12 +100,31 @@ void LoudnessMeter::addPiece (const float* const* channels, int offset, int numF
 
 void LoudnessMeter::readMeters()
 {
-    const double momentary = loudnessOf (ebur128_loudness_momentary, state->meter);
-    const double shortTerm = loudnessOf (ebur128_loudness_shortterm, state->meter);
+    // libebur128 would sum the whole 3 s window for every short-term reading; instead each
+    // 100 ms step's mean square is read once, and the momentary (4 steps) and short-term (30
+    // steps) readings are their means: the same sums, an order of magnitude less work.
+    const double stepLufs = loudnessOf (
+        [this] (ebur128_state* meter, double* out) { return ebur128_loudness_window (meter, static_cast<unsigned long> (1000 / hopsPerSecond), out); },
+        state->meter);
+    stepEnergies[static_cast<size_t> (stepsRead) % stepEnergies.size()] = std::isfinite (stepLufs) ? std::pow (10.0, (stepLufs + lufsOffset) / 10.0) : 0.0;
+    ++stepsRead;
+
+    const double momentary = loudnessOfLastSteps (momentarySteps);
+    const double shortTerm = loudnessOfLastSteps (shortTermSteps);
     figures.maxMomentaryLufs = std::max (figures.maxMomentaryLufs, momentary);
     figures.maxShortTermLufs = std::max (figures.maxShortTermLufs, shortTerm);
     if (position % framesPerSecond == 0)
         figures.shortTermLufsPerSecond.push_back (shortTerm);
+}
+
+double LoudnessMeter::loudnessOfLastSteps (int steps) const
+{
+    // Steps before the start count as silence, as in libebur128's zeroed window.
+    double sum = 0.0;
+    for (long long k = std::max (0LL, stepsRead - steps); k < stepsRead; ++k)
+        sum += stepEnergies[static_cast<size_t> (k % static_cast<long long> (stepEnergies.size()))];
+    const double meanSquare = sum / steps;
+    return meanSquare > 0.0 ? 10.0 * std::log10 (meanSquare) - lufsOffset : -std::numeric_limits<double>::infinity();
 }
 
 LoudnessFigures LoudnessMeter::finish()

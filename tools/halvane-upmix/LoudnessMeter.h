@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
 private:
     void addPiece (const float* const* channels, int offset, int numFrames);
     void readMeters();
+    double loudnessOfLastSteps (int steps) const;
+
+    static constexpr int momentarySteps = 4;   // 400 ms
+    static constexpr int shortTermSteps = 30;  // 3 s
 
     struct State; // libebur128's state, whose type has no name to declare here
     std::unique_ptr<State> state;
@@ -51,6 +56,8 @@ private:
     long long framesPerHop, framesPerSecond;
     long long position = 0;
     std::vector<float> interleaved;
+    std::array<double, shortTermSteps> stepEnergies {}; // weighted mean square of each 100 ms step
+    long long stepsRead = 0;
     LoudnessFigures figures;
 };
 
