@@ -29,7 +29,28 @@ double loudnessOf (Function function, ebur128_state* meter)
     double value = 0.0;
     return function (meter, &value) == EBUR128_SUCCESS ? value : -std::numeric_limits<double>::infinity();
 }
+int modeFor (LoudnessMeter::Measures measures)
+{
+    const int loudness = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S;
+    switch (measures)
+    {
+        case LoudnessMeter::Measures::loudness:
+            return loudness;
+        case LoudnessMeter::Measures::truePeak:
+            return EBUR128_MODE_TRUE_PEAK;
+        case LoudnessMeter::Measures::loudnessAndTruePeak:
+            break;
+    }
+    return loudness | EBUR128_MODE_TRUE_PEAK;
+}
 } // namespace
+
+LoudnessFigures withTruePeaks (LoudnessFigures loudness, const LoudnessFigures& peaks)
+{
+    loudness.truePeakDbtp = peaks.truePeakDbtp;
+    loudness.truePeakDbtpOverall = peaks.truePeakDbtpOverall;
+    return loudness;
+}
 
 int loudnessChannelType (const std::string& name)
 {
@@ -55,9 +76,9 @@ struct LoudnessMeter::State
     ebur128_state* meter;
 };
 
-LoudnessMeter::LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate)
-    : state (std::make_unique<State> (ebur128_init (static_cast<unsigned> (channelNames.size()), sampleRate,
-                                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK))),
+LoudnessMeter::LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate, Measures what)
+    : state (std::make_unique<State> (ebur128_init (static_cast<unsigned> (channelNames.size()), sampleRate, modeFor (what)))),
+      measures (what),
       numChannels (static_cast<int> (channelNames.size())),
       framesPerHop (std::max (1u, sampleRate / hopsPerSecond)),
       framesPerSecond (sampleRate)
@@ -81,7 +102,7 @@ void LoudnessMeter::add (const float* const* channels, int numFrames)
         const int n = static_cast<int> (std::min<long long> (toHop, numFrames - offset));
         addPiece (channels, offset, n);
         offset += n;
-        if (position % framesPerHop == 0)
+        if (position % framesPerHop == 0 && measures != Measures::truePeak)
             readMeters();
     }
 }
@@ -130,6 +151,11 @@ double LoudnessMeter::loudnessOfLastSteps (int steps) const
 LoudnessFigures LoudnessMeter::finish()
 {
     auto result = figures;
+    if (measures != Measures::loudness)
+        readTruePeaks (result);
+    if (measures == Measures::truePeak)
+        return result;
+
     // A last, partial second still gets its short-term reading.
     if (position % framesPerSecond != 0)
     {
@@ -141,6 +167,11 @@ LoudnessFigures LoudnessMeter::finish()
     if (! std::isfinite (result.rangeLu))
         result.rangeLu = 0.0;
 
+    return result;
+}
+
+void LoudnessMeter::readTruePeaks (LoudnessFigures& result) const
+{
     double overall = 0.0;
     result.truePeakDbtp.clear();
     for (int c = 0; c < numChannels; ++c)
@@ -151,6 +182,5 @@ LoudnessFigures LoudnessMeter::finish()
         overall = std::max (overall, peak);
     }
     result.truePeakDbtpOverall = toDb (overall);
-    return result;
 }
 } // namespace hvup::render

@@ -31,7 +31,16 @@ struct LoudnessFigures
 class LoudnessMeter
 {
 public:
-    LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate);
+    /** What one meter measures: a bed's loudness and true peak can be measured by two meters
+        on two threads, since the true peak's oversampling costs as much as all the rest. */
+    enum class Measures
+    {
+        loudnessAndTruePeak,
+        loudness,
+        truePeak
+    };
+
+    LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate, Measures measures = Measures::loudnessAndTruePeak);
     ~LoudnessMeter();
     LoudnessMeter (const LoudnessMeter&) = delete;
     LoudnessMeter& operator= (const LoudnessMeter&) = delete;
@@ -46,12 +55,14 @@ private:
     void addPiece (const float* const* channels, int offset, int numFrames);
     void readMeters();
     double loudnessOfLastSteps (int steps) const;
+    void readTruePeaks (LoudnessFigures& result) const;
 
     static constexpr int momentarySteps = 4;   // 400 ms
     static constexpr int shortTermSteps = 30;  // 3 s
 
     struct State; // libebur128's state, whose type has no name to declare here
     std::unique_ptr<State> state;
+    Measures measures;
     int numChannels;
     long long framesPerHop, framesPerSecond;
     long long position = 0;
@@ -60,6 +71,9 @@ private:
     long long stepsRead = 0;
     LoudnessFigures figures;
 };
+
+/** The loudness figures of one meter with the true peaks of another. */
+LoudnessFigures withTruePeaks (LoudnessFigures loudness, const LoudnessFigures& peaks);
 
 /** The libebur128 channel type (BS.1770-4 position) of a renderer channel name. */
 int loudnessChannelType (const std::string& channelName);

@@ -16,7 +16,7 @@ namespace
 {
 // Input is read, and output handed to the writing thread, this many host blocks at a time.
 constexpr int blocksPerRead = 16;
-constexpr size_t chunkSlots = 3;
+constexpr size_t chunkSlots = 4;
 
 // Processors are built and torn down one at a time: construction registers timers and
 // parameter listeners with the framework, which expects the message thread's discipline.
@@ -207,17 +207,25 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
             slot.files.emplace_back (static_cast<int> (out->bufferChannels.size()), chunkCapacity);
     }
 
-    // Loudness and true peak of the input and of every written file, measured on a thread of
-    // their own after the chunk is written.
+    // Loudness and true peak of the input and of every written file, measured after the chunk
+    // is written on two threads of their own: one measures the loudness of everything and the
+    // true peaks of input and stems, the other the bed's true peak, whose oversampling of
+    // twelve channels costs as much as all the rest.
     const auto meterRate = static_cast<unsigned> (juce::roundToInt (rate));
     LoudnessMeter inputMeter (inputChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" }, meterRate);
     std::vector<std::unique_ptr<LoudnessMeter>> outputMeters;
     for (size_t i = 0; i < outputs.size(); ++i)
-        outputMeters.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, outputs[i]->bufferChannels.size(), channelNames), meterRate));
-    auto measureChunk = [&] (RenderedChunk& chunk) {
+        outputMeters.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, outputs[i]->bufferChannels.size(), channelNames), meterRate,
+                                                                 i == 0 ? LoudnessMeter::Measures::loudness : LoudnessMeter::Measures::loudnessAndTruePeak));
+    LoudnessMeter bedPeakMeter (meterChannelNames (true, outputs[0]->bufferChannels.size(), channelNames), meterRate, LoudnessMeter::Measures::truePeak);
+    auto measureLoudness = [&] (RenderedChunk& chunk) {
         inputMeter.add (chunk.input.getArrayOfReadPointers(), chunk.numSamples);
         for (size_t i = 0; i < outputs.size(); ++i)
             outputMeters[i]->add (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples);
+        return true;
+    };
+    auto measureBedPeaks = [&] (RenderedChunk& chunk) {
+        bedPeakMeter.add (chunk.files[0].getArrayOfReadPointers(), chunk.numSamples);
         return true;
     };
 
@@ -253,7 +261,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     };
 
     {
-        ChunkPipeline<RenderedChunk> pipeline (slots, { writeChunk, measureChunk });
+        ChunkPipeline<RenderedChunk> pipeline (slots, { writeChunk, measureLoudness, measureBedPeaks });
         juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
         std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
         juce::MidiBuffer midi;
@@ -334,8 +342,9 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
 
     result.qc = qc.finish();
     result.inputLoudness = inputMeter.finish();
-    for (auto& meter : outputMeters)
-        result.outputLoudness.push_back (meter->finish());
+    result.outputLoudness.push_back (withTruePeaks (outputMeters[0]->finish(), bedPeakMeter.finish()));
+    for (size_t i = 1; i < outputMeters.size(); ++i)
+        result.outputLoudness.push_back (outputMeters[i]->finish());
     result.ok = true;
     return result;
 }
