@@ -49,12 +49,12 @@ set(CPACK_PACKAGE_NAME ${HALVANE_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "BRELLWICK")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stereo to 7.1.4 immersive upmix plug-in (VST3, LV2) and offline renderer")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Brellwick Halvane Upmix turns a stereo or mono programme into a twelve-channel 7.1.4 bed\n"
-  "plus direct, ambience and LFE stems, with zero latency and built-in quality control\n"
-  "(ITU fold-down match, downmix error, mono compatibility, unity of bed plus stems).\n"
-  "This package holds the VST3 and LV2 plug-ins and halvane-upmix, which renders\n"
-  "files offline with the plug-in's own processor.")
+# One paragraph: separate arguments would be joined with semicolons.
+set(CPACK_PACKAGE_DESCRIPTION "Brellwick Halvane Upmix turns a stereo or mono programme into a \
+twelve-channel 7.1.4 bed plus direct, ambience and LFE stems, with zero latency and built-in \
+quality control (ITU fold-down match, downmix error, mono compatibility, unity of bed plus \
+stems). This package holds the VST3 and LV2 plug-ins and halvane-upmix, which renders files \
+offline with the plug-in's own processor.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
