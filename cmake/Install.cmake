@@ -2,7 +2,7 @@
 #   cmake --install build --prefix /usr     (or: cd build && cpack -G DEB)
 # Plug-in bundles go to lib/vst3 and lib/lv2 (no multiarch directory: hosts search
 # /usr/lib/vst3 and /usr/lib/lv2), the renderer to bin, its manual page to man1, and the
-# licences to share/doc/PACKAGE.
+# licences and the engineer's manual to share/doc/PACKAGE.
 include(GNUInstallDirs)
 
 # Installing and packing take what the build made; they do not first build every test and
@@ -40,6 +40,7 @@ file(GLOB HALVANE_FONT_LICENCES ${CMAKE_SOURCE_DIR}/resources/OFL-*.txt)
 install(FILES
     ${CMAKE_SOURCE_DIR}/LICENSE
     ${HALVANE_FONT_LICENCES}
+    ${CMAKE_SOURCE_DIR}/docs/manual.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${HALVANE_PACKAGE_NAME})
 
 # Debian package. The version is the project's; the run-time dependencies are worked out by

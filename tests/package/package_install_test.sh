@@ -82,10 +82,10 @@ page=$(man -w halvane-upmix) || fail "man -w finds no page for halvane-upmix"
 [ "$page" = /usr/share/man/man1/halvane-upmix.1.gz ] || fail "man -w finds $page"
 echo "PASS: man -w halvane-upmix: $page"
 
-for file in LICENSE; do
+for file in LICENSE manual.md; do
   [ -f "/usr/share/doc/$package/$file" ] || fail "/usr/share/doc/$package/$file is missing"
 done
-echo "PASS: licences in /usr/share/doc/$package"
+echo "PASS: licences and manual in /usr/share/doc/$package"
 
 echo "== remove =="
 mapfile -t files < <(dpkg -L "$package")
