@@ -8,7 +8,7 @@ pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc 
 juce_add_plugin(HalvaneUpmix
   PRODUCT_NAME "Brellwick Halvane Upmix"
   COMPANY_NAME "BRELLWICK"
-  VERSION 2.1.0
+  VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Brwk
   PLUGIN_CODE Hvxq
   FORMATS VST3 LV2

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config ccache clang
   juce-modules-source libgtest-dev libbenchmark-dev
   xvfb xauth libxtst-dev ffmpeg sox lilv-utils valgrind python3-fonttools
+  help2man man-db dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

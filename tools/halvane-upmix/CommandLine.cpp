@@ -186,14 +186,14 @@ juce::String usageText()
 {
     return R"(Usage: halvane-upmix [INPUT...] [-o OUTPUT] [options]
 
-Upmixes stereo or mono WAV, AIFF or FLAC files to a 7.1.4 bed (one 12-channel WAV:
-FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) with Brellwick Halvane Upmix, exactly as the
+Upmixes stereo or mono WAV, AIFF or FLAC files (any sample rate) to a 7.1.4 bed (one 12-channel
+WAV: FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) with Brellwick Halvane Upmix, exactly as the
 plug-in renders them in a DAW with the same settings. With no INPUT it renders a built-in
-20-second demo programme to halvane-demo-714.wav.
+20-second demo programme to halvane-demo-714.wav in the current folder.
 
-Output
+Output:
   -o, --output PATH     the output file for one input, the output folder for several
-                        (default: INPUT-714.wav beside each input)
+                        (default: beside each input; see File naming)
   --bits 16|24|32f      sample format (default 24-bit integer)
   --stems               also write the direct, ambience and LFE stems (NAME-direct.wav,
                         NAME-ambience.wav, NAME-lfe.wav), rendered with the stem buses active:
@@ -201,7 +201,7 @@ Output
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
 
-Settings
+Settings:
   --preset NAME|INDEX   apply a factory preset (see --list-presets)
   --set ID=VALUE        set a parameter in its own units, as a choice name, or on/off
                         (see --list-parameters); applied after the preset, in order
@@ -210,14 +210,41 @@ Settings
   --list-parameters     list every parameter: ID, name, range, default, choices
   --list-presets        list the factory presets
 
-Running
+Running:
   -j, --jobs N          files rendered at once (default: one per core)
   -q, --quiet           no progress bar (it is shown only on a terminal anyway)
   -h, --help            this text
   --version             the program's version
+  --                    every argument after it is an input, even one that starts with -
 
-Exit status: 0 when every file rendered, 1 when a file failed, 2 for a command-line
-error, 130 when interrupted. A failed or interrupted render leaves no output file.
+File naming:
+  The bed of INPUT.wav (or .aif, .aiff, .flac) is INPUT-714.wav, written beside the input
+  or into the folder that -o names. A monitor mode other than the bed names the file
+  INPUT-itu-downmix.wav, INPUT-source.wav or INPUT-binaural.wav. -o names the output file
+  itself when there is one input; it names a folder (created if missing) when there are
+  several inputs, when it is an existing folder, or when it ends in "/". With --stems the
+  bed BED.wav takes BED-direct.wav, BED-ambience.wav and BED-lfe.wav beside it. Files are
+  written under a temporary name and renamed when complete. Past 4 GiB a file is RF64.
+
+Examples:
+  halvane-upmix song.wav
+                        one file: writes song-714.wav beside song.wav
+  halvane-upmix -o upmix/ album/*.flac
+                        a folder of files: one 7.1.4 file per input in upmix/
+  halvane-upmix --stems -o song-bed.wav song.wav
+                        stems: song-bed.wav plus song-bed-direct.wav,
+                        song-bed-ambience.wav and song-bed-lfe.wav
+  halvane-upmix --preset "Wide Cinematic" --set lfeGain=-3 song.wav
+                        a factory preset, then one parameter changed
+  halvane-upmix --report song-qc.json --bits 32f song.wav
+                        a 32-bit float render and its QC report as JSON
+
+Exit status:
+  0    every file rendered
+  1    a file failed (the others are still rendered)
+  2    a command-line error; nothing was rendered
+  130  interrupted (Ctrl-C or SIGTERM); unfinished files are not written
+  A failed or interrupted render leaves no output file.
 )";
 }
 } // namespace hvup::render
