@@ -3,6 +3,7 @@
 #include "brui/Fonts.h"
 #include "brui/Palette.h"
 #include "brui/Roles.h"
+#include "brui/TextDrawing.h"
 
 namespace brui
 {
@@ -116,22 +117,29 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int)
     return displayFont (13.0f, false, 0.06f);
 }
 
+juce::Font LookAndFeel::roleTextFont (const juce::Button& button)
+{
+    return displayFont (13.0f, button.getToggleState() && roleOf (button) == roles::danger, 0.08f);
+}
+
+juce::Rectangle<int> LookAndFeel::roleTextArea (const juce::Button& button)
+{
+    return { 4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight()) };
+}
+
 void LookAndFeel::drawRoleText (juce::Graphics& g, juce::Button& button)
 {
     const bool on = button.getToggleState();
-    const auto role = roleOf (button);
 
     juce::Colour colour = ink;
     if (! button.isEnabled())
         colour = inkSoft;
     else if (on)
-        colour = isAccentRole (role) ? accentText : paper;
+        colour = isAccentRole (roleOf (button)) ? accentText : paper;
 
+    // The whole label, never cut: a segment must say which choice is lit.
     g.setColour (colour);
-    g.setFont (displayFont (13.0f, on && role == roles::danger, 0.08f));
-    g.drawFittedText (button.getButtonText(),
-                      juce::Rectangle<int> (4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight())),
-                      juce::Justification::centred, 1);
+    drawFittedLine (g, button.getButtonText(), roleTextFont (button), roleTextArea (button).toFloat(), juce::Justification::centred);
 }
 
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)

@@ -26,6 +26,11 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
 
+    /** The font and the area that a button's or toggle's text is fitted into (the text is
+        squeezed, then made smaller, to fit the area's width whole). */
+    static juce::Font roleTextFont (const juce::Button&);
+    static juce::Rectangle<int> roleTextArea (const juce::Button&);
+
     // Popup menus
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;

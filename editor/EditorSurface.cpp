@@ -49,21 +49,30 @@ void paintDetailHeaders (juce::Graphics& g, int windowWidth)
     brui::drawCaption (g, stemSplitCaption(), { 582.0f, 555.0f, 320.0f, 16.0f }, juce::Justification::centredRight, brui::ink, 11.0f);
 }
 
-void paintStatusLine (juce::Graphics& g, const DisplaySnapshot& snapshot, int windowWidth, int windowHeight)
+void drawTextLine (juce::Graphics& g, const TextLine& line)
+{
+    g.setColour (line.colour);
+    brui::drawFittedLine (g, line.text, line.font, line.area, line.justification);
+}
+
+std::vector<TextLine> statusLineTexts (const DisplaySnapshot& snapshot, int windowWidth, int windowHeight)
 {
     const auto cw = (float) layout::contentWidth (windowWidth);
     const auto y = (float) windowHeight - statusFromBottom;
+    const auto statusFont = brui::bodyFont (10.5f, false, 0.14f);
+    return {
+        { display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(), statusFont,
+          { left, y, 0.45f * cw, 18.0f }, juce::Justification::centredLeft, brui::inkSoft },
+        { knobHint().toUpperCase(), statusFont, { left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f },
+          juce::Justification::centredRight, brui::inkSoft },
+        { "BRELLWICK", brui::displayFont (12.0f, true, 0.11f), { left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f },
+          juce::Justification::centredRight, brui::ink },
+    };
+}
 
-    g.setColour (brui::inkSoft);
-    g.setFont (brui::bodyFont (10.5f, false, 0.14f));
-    g.drawText (display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(),
-                juce::Rectangle<float> (left, y, 0.45f * cw, 18.0f), juce::Justification::centredLeft, false);
-    g.drawText (knobHint().toUpperCase(), juce::Rectangle<float> (left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f),
-                juce::Justification::centredRight, false);
-
-    g.setColour (brui::ink);
-    g.setFont (brui::displayFont (12.0f, true, 0.11f));
-    g.drawText ("BRELLWICK", juce::Rectangle<float> (left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f),
-                juce::Justification::centredRight, false);
+void paintStatusLine (juce::Graphics& g, const DisplaySnapshot& snapshot, int windowWidth, int windowHeight)
+{
+    for (const auto& line : statusLineTexts (snapshot, windowWidth, windowHeight))
+        drawTextLine (g, line);
 }
 } // namespace hvup::surface
