@@ -14,6 +14,14 @@ constexpr float left = (float) layout::contentLeft;
 // The status texts sit this far above the bottom edge, the wordmark one pixel lower.
 constexpr float statusFromBottom = 53.0f;
 constexpr float wordmarkWidth = 84.0f;
+// Paper left on either side of a text that sits on a rule.
+constexpr float textClearance = 6.0f;
+
+void clearBehindText (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (brui::paper);
+    g.fillRect (area);
+}
 } // namespace
 
 juce::String stemSplitCaption()
@@ -37,16 +45,25 @@ void paintBackground (juce::Graphics& g, int windowWidth, int windowHeight)
 
 void paintDetailHeaders (juce::Graphics& g, int windowWidth)
 {
-    brui::drawSectionHeader (g, "Centre / vertical", { 262.0f, 312.0f, 330.0f, 16.0f });
-    brui::drawSectionHeader (g, "Ambience", { 612.0f, 312.0f, 330.0f, 16.0f });
-    brui::drawSectionHeader (g, "LFE", { 962.0f, 312.0f, 212.0f, 16.0f });
-    brui::drawSectionHeader (g, "Stem split", { 262.0f, 556.0f, 300.0f, 16.0f });
-
+    // The stem-split rule first: the header and the caption on it then clear their own
+    // place, so the rule stops at each text instead of striking through it.
     g.setColour (brui::line);
     g.fillRect (juce::Rectangle<float> (left, 562.0f, (float) layout::contentWidth (windowWidth), 1.0f));
 
-    // Drawn over the rule on purpose: the caption interrupts it.
-    brui::drawCaption (g, stemSplitCaption(), { 582.0f, 555.0f, 320.0f, 16.0f }, juce::Justification::centredRight, brui::ink, 11.0f);
+    brui::drawSectionHeader (g, "Centre / vertical", { 262.0f, 312.0f, 330.0f, 16.0f });
+    brui::drawSectionHeader (g, "Ambience", { 612.0f, 312.0f, 330.0f, 16.0f });
+    brui::drawSectionHeader (g, "LFE", { 962.0f, 312.0f, 212.0f, 16.0f });
+
+    const juce::String stemSplit ("Stem split");
+    const juce::Rectangle<float> stemSplitArea (262.0f, 556.0f, 300.0f, 16.0f);
+    const auto headerWidth = brui::glyphBoxWidth (brui::bodyFont (13.0f, true, 0.18f), stemSplit.toUpperCase());
+    clearBehindText (g, stemSplitArea.withWidth (headerWidth + textClearance));
+    brui::drawSectionHeader (g, stemSplit, stemSplitArea);
+
+    const juce::Rectangle<float> captionArea (582.0f, 555.0f, 320.0f, 16.0f);
+    const auto captionWidth = brui::glyphBoxWidth (brui::bodyFont (11.0f, false, 0.14f), stemSplitCaption());
+    clearBehindText (g, captionArea.withLeft (captionArea.getRight() - captionWidth - textClearance).withWidth (captionWidth + 2.0f * textClearance));
+    brui::drawCaption (g, stemSplitCaption(), captionArea, juce::Justification::centredRight, brui::ink, 11.0f);
 }
 
 void drawTextLine (juce::Graphics& g, const TextLine& line)

@@ -34,10 +34,16 @@ const juce::Colour accent = brui::teal;
 // Small text is anti-aliased into the paper; this still tells teal from paper and ink.
 constexpr int textTolerance = 40;
 
-/** The right end of the header row, where the clip warning ends. */
+/** Where the clip warning ends on the header row: 24 pixels before the "aux" header. */
 juce::Rectangle<int> clipWarningArea (const View& view)
 {
-    return { view.width - 26 - 50, 133, 50, 14 };
+    return { view.width - 26 - 60 - 24 - 50, 133, 50, 14 };
+}
+
+/** The "aux" header and the air before it, where the clip warning must not reach. */
+juce::Rectangle<int> auxHeaderArea (const View& view)
+{
+    return { view.width - 26 - 60 - 20, 133, 80, 14 };
 }
 
 class EditorPictures : public ::testing::TestWithParam<View>
@@ -134,6 +140,7 @@ TEST_P (EditorPictures, AWarningVerdictIsFilledWithTheAccentAndTheClipIsShown)
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getPixelAt (265, 76), accent) << "the wide programme fails the fold-down correlation";
     EXPECT_GT (pixelsNear (image, clipWarningArea (view), accent, textTolerance), 20) << "CLIP IN on the header row";
+    EXPECT_EQ (pixelsNear (image, auxHeaderArea (view), accent, textTolerance), 0) << "clear of the aux header";
 }
 
 namespace
@@ -231,6 +238,25 @@ TEST_P (EditorPictures, TheStatusLineShowsTheWholeHint)
         g.drawText (hint.text, hint.area, hint.justification, false);
     }
     EXPECT_EQ (differingPixels (image, {}, reference, hint.area.getSmallestIntegerContainer().reduced (2, 0)), 0);
+}
+
+TEST_P (EditorPictures, TheCommittedPicturesAreWhatTheCurrentBuildDraws)
+{
+    const auto& view = GetParam();
+    for (const auto* scene : { "fresh", "programme" })
+    {
+        const auto name = juce::String ("editor-") + view.name + "-" + scene + ".png";
+        const auto committed = juce::ImageFileFormat::loadFrom (juce::File (COMMITTED_PICTURES_DIR).getChildFile (name));
+        const auto drawn = picture (view, scene);
+        ASSERT_TRUE (committed.isValid()) << "docs/" << name;
+        ASSERT_TRUE (drawn.isValid());
+        ASSERT_EQ (committed.getBounds(), drawn.getBounds()) << name;
+        int differing = 0;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                differing += committed.getPixelAt (x, y) != drawn.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "docs/" << name << " is out of date: bash tools/regenerate-pictures.sh";
+    }
 }
 
 namespace
