@@ -1,6 +1,11 @@
 #pragma once
 
+#include "brui/KnobGeometry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
+#include <vector>
 
 namespace brui
 {
@@ -54,6 +59,11 @@ public:
 
 private:
     void drawRoleText (juce::Graphics&, juce::Button&);
+    /** The knob's fixed shapes for one place and size, built on first use. */
+    const KnobGeometry& knobGeometry (const KnobPlace& place);
+
+    static constexpr size_t maxKnobGeometries = 8;
+    std::vector<std::pair<KnobPlace, KnobGeometry>> knobGeometries;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };
