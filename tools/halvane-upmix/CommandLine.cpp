@@ -140,6 +140,11 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
                 return parsed;
             }
         }
+        else if (name == "--manifest" || name == "--shard" || name == "--shard-count")
+        {
+            if (! takeValue (name == "--manifest" ? o.manifest : (name == "--shard" ? o.shard : o.shardCount)))
+                return parsed;
+        }
         else if (name == "--quiet" || name == "-q")
         {
             if (! flag (o.quiet))
@@ -179,6 +184,8 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
 
     if (o.output.isEmpty() && arguments.contains ("-o"))
         parsed.error = "-o needs a file or folder name";
+    if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
+        parsed.error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
     return parsed;
 }
 
@@ -209,6 +216,18 @@ Settings
                         "Exact Source" or "Binaural"; other than the bed, a stereo file
   --list-parameters     list every parameter: ID, name, range, default, choices
   --list-presets        list the factory presets
+
+Catalogues
+  --manifest FILE.csv   render the jobs of a CSV manifest, one a line after the header
+                        "input,output[,preset][,ID...]" (ID: a parameter, values as for --set;
+                        an empty cell keeps the command line's setting). Relative paths are
+                        relative to the manifest's folder. Any malformed line: nothing renders.
+                        Outputs that are not up to date are replaced
+  --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
+                        Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
+                        (Kubernetes Indexed Job) with the count from --shard-count N or
+                        HALVANE_SHARD_COUNT; else SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN,
+                        SLURM_ARRAY_TASK_STEP and SLURM_ARRAY_TASK_COUNT (Slurm job array)
 
 Running
   -j, --jobs N          files rendered at once (default: one per core)

@@ -31,6 +31,9 @@ struct CommandLine
     bool listPresets = false;
     bool help = false;
     bool version = false;
+    juce::String manifest;                // --manifest FILE: the jobs of a CSV manifest
+    juce::String shard;                   // --shard INDEX/COUNT
+    juce::String shardCount;              // --shard-count N, with JOB_COMPLETION_INDEX
 };
 
 struct ParsedCommandLine

@@ -1,5 +1,6 @@
 // halvane-upmix: renders stereo files to a 7.1.4 bed with the plug-in's own processor.
 #include "BatchRender.h"
+#include "CatalogueRender.h"
 #include "CommandLine.h"
 #include "Interrupt.h"
 #include "ParameterSettings.h"
@@ -59,6 +60,9 @@ int main (int argc, char* argv[])
             std::cout << listPresets();
         return 0;
     }
+
+    if (options.manifest.isNotEmpty())
+        return renderCatalogue (options, reference);
 
     juce::String error;
     if (options.preset.isNotEmpty())

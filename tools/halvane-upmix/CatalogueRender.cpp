@@ -1,0 +1,203 @@
+#include "CatalogueRender.h"
+
+#include "BatchRender.h"
+#include "Interrupt.h"
+#include "Manifest.h"
+#include "ProgrammeSource.h"
+#include "ProgressBar.h"
+#include "RenderJob.h"
+#include "Shard.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace hvup::render
+{
+namespace
+{
+/** One job of this worker's shard, ready to render. */
+struct CatalogueJob
+{
+    ManifestJob line;
+    RenderRequest request;
+    juce::int64 lengthInSamples = 0; // from the header, for the progress bar
+};
+
+int usageError (const juce::String& message)
+{
+    std::cerr << "halvane-upmix: " << message << std::endl;
+    return 2;
+}
+
+/** The settings of one line: the line's preset (else the command line's), then the command line's
+    --set and --monitor, then the line's parameter columns. */
+bool resolveSettings (BrellwickHalvaneUpmixProcessor& processor, const ParameterValues& defaults, const CommandLine& options,
+                      const ManifestJob& line, RenderRequest& request, juce::String& error)
+{
+    applyParameterValues (processor, defaults);
+    const auto preset = line.preset.isNotEmpty() ? line.preset : options.preset;
+    if (preset.isNotEmpty())
+    {
+        int index = 0;
+        if (! findPreset (preset, index, error) || ! applyPreset (processor, index, error))
+        {
+            if (line.preset.isNotEmpty())
+                error = error.replace ("--preset ", "preset ");
+            return false;
+        }
+    }
+    for (const auto& assignment : options.assignments)
+        if (! applyAssignment (processor, assignment, error))
+            return false;
+    for (const auto& assignment : line.assignments)
+        if (! applyAssignment (processor, assignment, error))
+            return false;
+
+    request.monitor = monitorIndex (processor);
+    if (request.monitor != 0 && options.stems)
+    {
+        error = "--stems needs the monitor at \"7.1.4 Bed\"; the other monitor modes silence the stems";
+        return false;
+    }
+    request.parameterValues = captureParameterValues (processor);
+    return true;
+}
+
+int checkOptions (const CommandLine& options)
+{
+    if (! options.inputs.isEmpty())
+        return usageError ("--manifest takes its inputs from the manifest; remove " + options.inputs[0]);
+    if (options.output.isNotEmpty())
+        return usageError ("--manifest takes its outputs from the manifest; remove -o");
+    if (options.reportPath.isNotEmpty())
+        return usageError ("--manifest writes a report beside each output (OUTPUT.json); remove --report");
+    return 0;
+}
+
+std::mutex printMutex;
+
+void printLine (std::ostream& stream, const juce::String& text)
+{
+    std::lock_guard<std::mutex> lock (printMutex);
+    stream << text << std::endl;
+}
+} // namespace
+
+int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor& reference)
+{
+    if (const int status = checkOptions (options); status != 0)
+        return status;
+
+    Shard shard;
+    juce::String error;
+    const EnvironmentLookup environment = [] (const char* name) { return std::getenv (name); };
+    if (! resolveShard (options.shard, options.shardCount, environment, shard, error))
+        return usageError (error);
+
+    const auto manifestFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest);
+    auto manifest = readManifest (manifestFile);
+
+    // Every line is checked, not only this shard's, so that all workers agree on the manifest.
+    const auto defaults = captureParameterValues (reference);
+    std::vector<CatalogueJob> jobs;
+    for (const auto& line : manifest.jobs)
+    {
+        CatalogueJob job { line, {}, 0 };
+        if (! resolveSettings (reference, defaults, options, line, job.request, error))
+        {
+            manifest.errors.add (manifestFile.getFullPathName() + ":" + juce::String (line.lineNumber) + ": " + error);
+            continue;
+        }
+        if (shard.includesLine (line.lineNumber))
+            jobs.push_back (std::move (job));
+    }
+    if (! manifest.errors.isEmpty())
+    {
+        // In line order, whether a line failed to parse or its settings did not apply.
+        const auto prefix = manifestFile.getFullPathName() + ":";
+        std::stable_sort (manifest.errors.begin(), manifest.errors.end(), [&] (const juce::String& a, const juce::String& b) {
+            return a.substring (prefix.length()).getIntValue() < b.substring (prefix.length()).getIntValue();
+        });
+        for (const auto& message : manifest.errors)
+            std::cerr << "halvane-upmix: " << message << std::endl;
+        return usageError (manifestFile.getFullPathName() + ": " + juce::String (manifest.errors.size())
+                           + (manifest.errors.size() == 1 ? " malformed line" : " malformed lines") + "; nothing rendered");
+    }
+
+    std::cout << "shard " << shard.index << "/" << shard.count << " (" << shard.source << "): " << jobs.size() << " of "
+              << manifest.jobs.size() << " jobs" << std::endl;
+
+    juce::int64 totalFrames = 0;
+    double totalSeconds = 0.0;
+    for (auto& job : jobs)
+    {
+        job.request.input = job.line.input;
+        job.request.format = options.format;
+        job.request.targets = targetsFor (job.line.output, options.stems);
+        // The manifest owns its outputs: a job that is not up to date replaces them.
+        job.request.force = true;
+        InputInfo info;
+        if (inspectInputFile (job.line.input, info, error))
+        {
+            totalFrames += info.lengthInSamples;
+            totalSeconds += static_cast<double> (info.lengthInSamples) / info.sampleRate;
+        }
+    }
+
+    std::atomic<juce::int64> framesDone { 0 };
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<int> jobsDone { 0 }, failures { 0 };
+    const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+    const int workers = std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (jobs.size()));
+
+    auto runJob = [&] (CatalogueJob& job) {
+        const auto folder = job.line.output.getParentDirectory();
+        if (! folder.isDirectory())
+            folder.createDirectory();
+        const auto result = renderFile (job.request, framesDone);
+        if (result.interrupted)
+            return;
+        if (result.ok)
+            printLine (std::cout, "rendered " + job.line.input.getFullPathName() + " -> " + job.line.output.getFullPathName() + " ("
+                                      + verdictText (result.qc) + ")");
+        else
+        {
+            ++failures;
+            printLine (std::cerr, "halvane-upmix: " + result.errorFile + ": " + result.error);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back ([&] {
+            for (size_t j = nextJob++; j < jobs.size() && ! interrupted(); j = nextJob++)
+            {
+                runJob (jobs[j]);
+                ++jobsDone;
+            }
+        });
+
+    ProgressBar progress (! options.quiet);
+    while (jobsDone.load() < static_cast<int> (jobs.size()) && ! threads.empty() && ! interrupted())
+    {
+        const auto frames = framesDone.load();
+        progress.update (frames, totalFrames, jobsDone.load(), static_cast<int> (jobs.size()),
+                         totalFrames > 0 ? totalSeconds * static_cast<double> (frames) / static_cast<double> (totalFrames) : 0.0);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    for (auto& t : threads)
+        t.join();
+    progress.clear();
+
+    if (interrupted())
+    {
+        std::cerr << "halvane-upmix: interrupted; finished jobs are kept, the others are rendered when the worker starts again"
+                  << std::endl;
+        return 130;
+    }
+    return failures.load() > 0 ? 1 : 0;
+}
+} // namespace hvup::render
