@@ -22,17 +22,15 @@ protected:
     std::vector<CatalogueLine> makeCatalogue (int count, int badLine = 0)
     {
         juce::File (path ("in")).createDirectory();
-        const double rates[] { 44100.0, 48000.0, 96000.0 };
         std::vector<CatalogueLine> lines;
         for (int i = 1; i <= count; ++i)
         {
             const auto name = std::string (i < 10 ? "t0" : "t") + std::to_string (i);
-            const double rate = rates[i % 3];
             CatalogueLine line { "in/" + name + ".wav", "out/" + name + "-714.wav", {}, {}, {} };
             if (i == badLine)
                 line.input = "in/missing.wav";
             else
-                writeProgramme (line.input, i % 2 == 0 ? 2 : 1, static_cast<int> (rate * (1.0 + 0.05 * (i % 11))), rate, i);
+                writeCatalogueInput (i, i);
             if (i % 4 == 1)
                 line.preset = "Wide Cinematic";
             if (i % 3 == 2)
@@ -42,6 +40,15 @@ protected:
             lines.push_back (line);
         }
         return lines;
+    }
+
+    /** Writes the programme of job `i` (1-based) of makeCatalogue, its noise drawn from `seed`. */
+    void writeCatalogueInput (int i, int seed)
+    {
+        const double rates[] { 44100.0, 48000.0, 96000.0 };
+        const double rate = rates[i % 3];
+        const auto name = std::string (i < 10 ? "in/t0" : "in/t") + std::to_string (i) + ".wav";
+        writeProgramme (name, i % 2 == 0 ? 2 : 1, static_cast<int> (rate * (1.0 + 0.05 * (i % 11))), rate, seed);
     }
 
     /** Writes the manifest with columns input,output,preset,separation,outputGain. */
@@ -76,6 +83,18 @@ protected:
     }
 
     static std::string bytesOf (const std::string& file) { return juce::File (file).loadFileAsString().toStdString(); }
+
+    /** The sidecar report of a manifest job's output, parsed. */
+    juce::var sidecarOf (const CatalogueLine& line) const { return juce::JSON::parse (juce::File (path (line.output + ".json"))); }
+
+    /** Every hidden temporary file left anywhere under the scratch folder. */
+    std::vector<std::string> temporaryFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), true, "*.partial-*", juce::File::findFiles))
+            names.push_back (entry.getFile().getFullPathName().toStdString());
+        return names;
+    }
 
     static size_t countOccurrences (const std::string& text, const std::string& part)
     {

@@ -1,12 +1,14 @@
 #include "CatalogueRender.h"
 
 #include "BatchRender.h"
+#include "ReportFormat.h"
 #include "Interrupt.h"
 #include "Manifest.h"
 #include "ProgrammeSource.h"
 #include "ProgressBar.h"
 #include "RenderJob.h"
 #include "Shard.h"
+#include "Sidecar.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +26,7 @@ struct CatalogueJob
     ManifestJob line;
     RenderRequest request;
     juce::int64 lengthInSamples = 0; // from the header, for the progress bar
+    juce::String settings;           // the settings fingerprint kept in the sidecar
 };
 
 int usageError (const juce::String& message)
@@ -66,6 +69,17 @@ bool resolveSettings (BrellwickHalvaneUpmixProcessor& processor, const Parameter
     return true;
 }
 
+juce::StringArray parameterIds (juce::AudioProcessor& processor)
+{
+    juce::StringArray ids;
+    for (auto* p : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            ids.add (withId->paramID);
+        else
+            ids.add (juce::String (p->getParameterIndex()));
+    return ids;
+}
+
 int checkOptions (const CommandLine& options)
 {
     if (! options.inputs.isEmpty())
@@ -105,7 +119,7 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     std::vector<CatalogueJob> jobs;
     for (const auto& line : manifest.jobs)
     {
-        CatalogueJob job { line, {}, 0 };
+        CatalogueJob job { line, {}, 0, {} };
         if (! resolveSettings (reference, defaults, options, line, job.request, error))
         {
             manifest.errors.add (manifestFile.getFullPathName() + ":" + juce::String (line.lineNumber) + ": " + error);
@@ -130,6 +144,7 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     std::cout << "shard " << shard.index << "/" << shard.count << " (" << shard.source << "): " << jobs.size() << " of "
               << manifest.jobs.size() << " jobs" << std::endl;
 
+    const auto ids = parameterIds (reference);
     juce::int64 totalFrames = 0;
     double totalSeconds = 0.0;
     for (auto& job : jobs)
@@ -139,6 +154,7 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
         job.request.targets = targetsFor (job.line.output, options.stems);
         // The manifest owns its outputs: a job that is not up to date replaces them.
         job.request.force = true;
+        job.settings = settingsFingerprint (ids, job.request);
         InputInfo info;
         if (inspectInputFile (job.line.input, info, error))
         {
@@ -154,19 +170,43 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     const int workers = std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (jobs.size()));
 
     auto runJob = [&] (CatalogueJob& job) {
+        const auto description = job.line.input.getFullPathName() + " -> " + job.line.output.getFullPathName();
+        SidecarRecord record;
+        if (! options.force && isUpToDate (job.request, job.settings, record))
+        {
+            printLine (std::cout, "up to date " + description + " (" + record.verdict + ")");
+            return;
+        }
+
         const auto folder = job.line.output.getParentDirectory();
         if (! folder.isDirectory())
             folder.createDirectory();
-        const auto result = renderFile (job.request, framesDone);
+        // The input is hashed before it is read for the render, so the sidecar describes
+        // the file as it was when the render began.
+        InputFingerprint input;
+        juce::String ignored;
+        fingerprintInput (job.line.input, input, ignored);
+
+        const auto startMs = juce::Time::getMillisecondCounterHiRes();
+        FileReport report { job.line.input.getFullPathName(), job.request.targets, job.request.format, job.request.monitor, {} };
+        report.result = renderFile (job.request, framesDone);
+        const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+        const auto& result = report.result;
         if (result.interrupted)
             return;
-        if (result.ok)
-            printLine (std::cout, "rendered " + job.line.input.getFullPathName() + " -> " + job.line.output.getFullPathName() + " ("
-                                      + verdictText (result.qc) + ")");
+
+        juce::String failure;
+        if (! result.ok)
+            failure = result.errorFile + ": " + result.error;
+        else if (! writeSidecar (report, input, job.settings, renderSeconds, failure))
+            failure = sidecarFor (job.line.output).getFullPathName() + ": " + failure;
+
+        if (failure.isEmpty())
+            printLine (std::cout, "rendered " + description + " (" + verdictText (result.qc) + ")");
         else
         {
             ++failures;
-            printLine (std::cerr, "halvane-upmix: " + result.errorFile + ": " + result.error);
+            printLine (std::cerr, "halvane-upmix: " + failure);
         }
     };
 

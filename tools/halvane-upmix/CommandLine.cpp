@@ -222,7 +222,10 @@ Catalogues
                         "input,output[,preset][,ID...]" (ID: a parameter, values as for --set;
                         an empty cell keeps the command line's setting). Relative paths are
                         relative to the manifest's folder. Any malformed line: nothing renders.
-                        Outputs that are not up to date are replaced
+                        A job is skipped when its output's report OUTPUT.json records the same
+                        input (size and SHA-256), settings and program version (--force renders
+                        it again); other outputs are replaced. The report is written after the
+                        output, each atomically, so a worker stopped at any moment can restart
   --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
                         Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
                         (Kubernetes Indexed Job) with the count from --shard-count N or
