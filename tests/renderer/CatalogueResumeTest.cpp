@@ -38,8 +38,9 @@ TEST_F (CatalogueTest, FourWorkersAtOnceRenderEveryGoodJobOnceAndEqualSingleRend
     for (int shard = 0; shard < 4; ++shard)
     {
         const auto n = std::to_string (shard);
-        command += "( " + cleanProgram() + " --manifest " + quote (manifest) + " --shard " + n + "/4 --jobs 1 > " + quote (path ("out" + n))
-                   + " 2> " + quote (path ("err" + n)) + "; echo $? > " + quote (path ("status" + n)) + " ) & ";
+        command += "( " + cleanProgram() + " --manifest " + quote (manifest) + " --shard " + n + "/4 --jobs 1 --summary-dir "
+                   + quote (path ("summaries")) + " > " + quote (path ("out" + n)) + " 2> " + quote (path ("err" + n)) + "; echo $? > "
+                   + quote (path ("status" + n)) + " ) & ";
     }
     const auto run = runShell (command + "wait");
     ASSERT_EQ (run.exitCode, 0) << run.err;
@@ -79,6 +80,40 @@ TEST_F (CatalogueTest, FourWorkersAtOnceRenderEveryGoodJobOnceAndEqualSingleRend
     }
     EXPECT_EQ (rendered.size(), lines.size() - 1);
     EXPECT_TRUE (temporaryFiles().empty());
+
+    // The workers' summaries merged into one catalogue report.
+    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --report " + quote (path ("catalogue.json")));
+    EXPECT_EQ (merged.exitCode, 1) << merged.err; // one job failed
+    const auto report = juce::JSON::parse (juce::File (path ("catalogue.json")));
+    EXPECT_EQ (report["summaries"].size(), 4);
+    EXPECT_EQ (static_cast<int> (report["jobs"]), 12);
+    EXPECT_EQ (static_cast<int> (report["rendered"]), 11);
+    EXPECT_EQ (static_cast<int> (report["upToDate"]), 0);
+    EXPECT_EQ (static_cast<int> (report["failed"]), 1);
+    ASSERT_EQ (report["failures"].size(), 1);
+    EXPECT_EQ (static_cast<int> (report["failures"][0]["line"]), badJob + 1);
+    EXPECT_EQ (report["failures"][0]["error"].toString().toStdString(), path ("in/missing.wav") + ": no such file");
+    EXPECT_NE (merged.out.find ("line 8: " + path ("in/missing.wav") + ": no such file"), std::string::npos) << merged.out;
+
+    double audioSeconds = 0.0, renderSeconds = 0.0;
+    std::set<std::string> warned, reportedWarned;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (static_cast<int> (i) + 1 == badJob)
+            continue;
+        const auto sidecar = sidecarOf (lines[i]);
+        audioSeconds += 1.0 + 0.05 * static_cast<double> ((i + 1) % 11);
+        renderSeconds += static_cast<double> (sidecar["renderSeconds"]);
+        if (sidecar["report"]["summary"]["warnings"].size() > 0)
+            warned.insert (path (lines[i].output));
+    }
+    for (int i = 0; i < report["qcWarnings"].size(); ++i)
+        reportedWarned.insert (report["qcWarnings"][i]["output"].toString().toStdString());
+    EXPECT_NEAR (static_cast<double> (report["audioSeconds"]), audioSeconds, 0.01);
+    EXPECT_NEAR (static_cast<double> (report["audioHours"]), audioSeconds / 3600.0, 0.01 / 3600.0);
+    EXPECT_NEAR (static_cast<double> (report["renderSeconds"]), renderSeconds, 0.01);
+    EXPECT_FALSE (warned.empty()); // else the comparison below shows nothing
+    EXPECT_EQ (reportedWarned, warned);
 }
 
 TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsAndLeavesNoTemporaryFile)
@@ -88,7 +123,7 @@ TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsA
     writeProgramme ("in/long.wav", 2, 48000 * 90, 48000.0, 99);
     lines.push_back ({ "in/long.wav", "out/long-714.wav", {}, {}, {} });
     const auto manifest = writeManifest (lines);
-    const auto worker = cleanProgram() + " --manifest " + quote (manifest) + " --jobs 1";
+    const auto worker = cleanProgram() + " --manifest " + quote (manifest) + " --jobs 1 --summary-dir " + quote (path ("summaries"));
 
     // With one job at a time the lines go in order: stop the worker once the short ones
     // have their sidecars, while it renders the long one.
@@ -113,6 +148,19 @@ TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsA
         EXPECT_EQ (sidecarOf (lines[i])["renderedAt"].toString().toStdString(), renderedAt[i]) << lines[i].output;
     EXPECT_TRUE (sidecarOf (lines[3])["report"]["ok"]);
     EXPECT_TRUE (temporaryFiles().empty());
+
+    // The merged report counts each output once, by its latest record, and passes over a
+    // line cut short by a worker killed while writing it.
+    juce::File (path ("summaries/summary-0-of-1.jsonl")).appendText ("{\"line\": 3, \"inp");
+    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --report " + quote (path ("catalogue.json")));
+    EXPECT_EQ (merged.exitCode, 0) << merged.err;
+    EXPECT_NE (merged.err.find ("summary-0-of-1.jsonl:8: not a job record; skipped"), std::string::npos) << merged.err;
+    const auto report = juce::JSON::parse (juce::File (path ("catalogue.json")));
+    EXPECT_EQ (static_cast<int> (report["jobs"]), 4);
+    EXPECT_EQ (static_cast<int> (report["rendered"]), 1);
+    EXPECT_EQ (static_cast<int> (report["upToDate"]), 3);
+    EXPECT_EQ (static_cast<int> (report["failed"]), 0);
+    EXPECT_NEAR (static_cast<double> (report["audioSeconds"]), 90.0 + 1.05 + 1.10 + 1.15, 0.01);
 }
 
 TEST_F (CatalogueTest, AChangedInputSettingOrRecordRendersOnlyThatJobAgain)

@@ -9,6 +9,7 @@
 #include "RenderJob.h"
 #include "Shard.h"
 #include "Sidecar.h"
+#include "WorkerSummary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,6 +79,72 @@ juce::StringArray parameterIds (juce::AudioProcessor& processor)
         else
             ids.add (juce::String (p->getParameterIndex()));
     return ids;
+}
+
+juce::String now()
+{
+    return juce::Time::getCurrentTime().toISO8601 (true);
+}
+
+/** Renders the job unless it is up to date; then writes its sidecar. The record's status is
+    empty when the render was interrupted. */
+JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int64>& framesDone)
+{
+    JobRecord record;
+    record.line = job.line.lineNumber;
+    record.input = job.line.input.getFullPathName();
+    record.output = job.line.output.getFullPathName();
+    record.startedAt = now();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    auto finish = [&] (const char* status) {
+        record.status = status;
+        record.finishedAt = now();
+        record.seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+        return record;
+    };
+
+    SidecarRecord recorded;
+    if (! force && isUpToDate (job.request, job.settings, recorded))
+    {
+        record.renderSeconds = recorded.renderSeconds;
+        record.audioSeconds = recorded.audioSeconds;
+        record.verdict = recorded.verdict;
+        record.qcPass = recorded.qcPass;
+        record.warnings = recorded.warnings;
+        return finish ("upToDate");
+    }
+
+    const auto folder = job.line.output.getParentDirectory();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    // The input is hashed before it is read for the render, so the sidecar describes the
+    // file as it was when the render began.
+    InputFingerprint input;
+    juce::String ignored;
+    fingerprintInput (job.line.input, input, ignored);
+
+    const auto renderStartMs = juce::Time::getMillisecondCounterHiRes();
+    FileReport report { record.input, job.request.targets, job.request.format, job.request.monitor, {} };
+    report.result = renderFile (job.request, framesDone);
+    record.renderSeconds = (juce::Time::getMillisecondCounterHiRes() - renderStartMs) / 1000.0;
+    const auto& result = report.result;
+    if (result.interrupted)
+        return {};
+    if (! result.ok)
+    {
+        record.error = result.errorFile + ": " + result.error;
+        return finish ("failed");
+    }
+    if (! writeSidecar (report, input, job.settings, record.renderSeconds, record.error))
+    {
+        record.error = sidecarFor (job.line.output).getFullPathName() + ": " + record.error;
+        return finish ("failed");
+    }
+    record.audioSeconds = static_cast<double> (result.lengthInSamples) / result.sampleRate;
+    record.verdict = verdictText (result.qc);
+    record.qcPass = result.qc.pass;
+    record.warnings = result.qc.warnings;
+    return finish ("rendered");
 }
 
 int checkOptions (const CommandLine& options)
@@ -169,45 +236,24 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
     const int workers = std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (jobs.size()));
 
+    WorkerSummary summary;
+    if (options.summaryDir.isNotEmpty()
+        && ! summary.open (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard, error))
+        return usageError (error);
+
     auto runJob = [&] (CatalogueJob& job) {
-        const auto description = job.line.input.getFullPathName() + " -> " + job.line.output.getFullPathName();
-        SidecarRecord record;
-        if (! options.force && isUpToDate (job.request, job.settings, record))
-        {
-            printLine (std::cout, "up to date " + description + " (" + record.verdict + ")");
-            return;
-        }
-
-        const auto folder = job.line.output.getParentDirectory();
-        if (! folder.isDirectory())
-            folder.createDirectory();
-        // The input is hashed before it is read for the render, so the sidecar describes
-        // the file as it was when the render began.
-        InputFingerprint input;
-        juce::String ignored;
-        fingerprintInput (job.line.input, input, ignored);
-
-        const auto startMs = juce::Time::getMillisecondCounterHiRes();
-        FileReport report { job.line.input.getFullPathName(), job.request.targets, job.request.format, job.request.monitor, {} };
-        report.result = renderFile (job.request, framesDone);
-        const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-        const auto& result = report.result;
-        if (result.interrupted)
-            return;
-
-        juce::String failure;
-        if (! result.ok)
-            failure = result.errorFile + ": " + result.error;
-        else if (! writeSidecar (report, input, job.settings, renderSeconds, failure))
-            failure = sidecarFor (job.line.output).getFullPathName() + ": " + failure;
-
-        if (failure.isEmpty())
-            printLine (std::cout, "rendered " + description + " (" + verdictText (result.qc) + ")");
-        else
+        const auto record = runOneJob (job, options.force, framesDone);
+        if (record.status.isEmpty())
+            return; // interrupted: it renders when the worker starts again
+        summary.append (record);
+        const auto description = record.input + " -> " + record.output;
+        if (record.status == "failed")
         {
             ++failures;
-            printLine (std::cerr, "halvane-upmix: " + failure);
+            printLine (std::cerr, "halvane-upmix: " + record.error);
         }
+        else
+            printLine (std::cout, (record.status == "rendered" ? "rendered " : "up to date ") + description + " (" + record.verdict + ")");
     };
 
     std::vector<std::thread> threads;

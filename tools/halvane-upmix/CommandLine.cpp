@@ -145,6 +145,11 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
             if (! takeValue (name == "--manifest" ? o.manifest : (name == "--shard" ? o.shard : o.shardCount)))
                 return parsed;
         }
+        else if (name == "--summary-dir" || name == "--merge-reports")
+        {
+            if (! takeValue (name == "--summary-dir" ? o.summaryDir : o.mergeReports))
+                return parsed;
+        }
         else if (name == "--quiet" || name == "-q")
         {
             if (! flag (o.quiet))
@@ -186,6 +191,8 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         parsed.error = "-o needs a file or folder name";
     if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
         parsed.error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
+        parsed.error = "--summary-dir needs --manifest";
     return parsed;
 }
 
@@ -226,6 +233,11 @@ Catalogues
                         input (size and SHA-256), settings and program version (--force renders
                         it again); other outputs are replaced. The report is written after the
                         output, each atomically, so a worker stopped at any moment can restart
+  --summary-dir DIR     append one JSON line per job (status, timings, QC verdict) to
+                        DIR/summary-INDEX-of-COUNT.jsonl
+  --merge-reports DIR   combine the summaries in DIR into one catalogue report: counts,
+                        failures with their causes, QC warnings, audio hours, render time
+                        (with --report FILE.json also as JSON)
   --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
                         Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
                         (Kubernetes Indexed Job) with the count from --shard-count N or

@@ -35,7 +35,9 @@ bool sameOutputs (const juce::var& recorded, const RenderTargets& targets)
     return true;
 }
 
-bool writeAtomically (const juce::File& target, const juce::String& text, juce::String& error)
+} // namespace
+
+bool writeTextAtomically (const juce::File& target, const juce::String& text, juce::String& error)
 {
     PendingOutput pending (true);
     const auto temporary = pending.add (target, error);
@@ -52,7 +54,6 @@ bool writeAtomically (const juce::File& target, const juce::String& text, juce::
     juce::String failed;
     return pending.commit (failed, error);
 }
-} // namespace
 
 bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, juce::String& error)
 {
@@ -142,6 +143,6 @@ bool writeSidecar (const FileReport& report, const InputFingerprint& input, cons
     root->setProperty ("renderSeconds", std::round (renderSeconds * 1000.0) / 1000.0);
     root->setProperty ("report", fileReportJson (report));
 
-    return writeAtomically (sidecarFor (report.targets.bed), juce::JSON::toString (juce::var (root), false, 6) + "\n", error);
+    return writeTextAtomically (sidecarFor (report.targets.bed), juce::JSON::toString (juce::var (root), false, 6) + "\n", error);
 }
 } // namespace hvup::render

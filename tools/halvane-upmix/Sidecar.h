@@ -37,6 +37,9 @@ struct SidecarRecord
     hashed once everything cheaper matches). */
 bool isUpToDate (const RenderRequest& request, const juce::String& settings, SidecarRecord& record);
 
+/** Writes a text file through a temporary file renamed into place, replacing the target. */
+bool writeTextAtomically (const juce::File& target, const juce::String& text, juce::String& error);
+
 /** Writes the sidecar of a finished render atomically (a temporary file renamed into place, after
     the outputs are in place). */
 bool writeSidecar (const FileReport& report, const InputFingerprint& input, const juce::String& settings, double renderSeconds,

@@ -1,5 +1,6 @@
 // halvane-upmix: renders stereo files to a 7.1.4 bed with the plug-in's own processor.
 #include "BatchRender.h"
+#include "CatalogueMerge.h"
 #include "CatalogueRender.h"
 #include "CommandLine.h"
 #include "Interrupt.h"
@@ -42,6 +43,9 @@ int main (int argc, char* argv[])
         std::cout << "halvane-upmix " << HALVANE_UPMIX_VERSION << std::endl;
         return 0;
     }
+
+    if (options.mergeReports.isNotEmpty())
+        return mergeReports (options);
 
     // The processor's timers need a message manager, even though no message loop runs here.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
