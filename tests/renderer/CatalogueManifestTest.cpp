@@ -140,3 +140,30 @@ TEST_F (CatalogueTest, AShardThatCannotBeDecidedIsACommandLineError)
         EXPECT_FALSE (juce::File (path ("out")).exists());
     }
 }
+
+TEST_F (CatalogueTest, OptionsThatDoNotFitTheManifestModeAreCommandLineErrors)
+{
+    const auto manifest = writeManifest (makeCatalogue (1));
+    const auto input = quote (path ("in/t01.wav"));
+    struct Case
+    {
+        const char* name;
+        std::string options, cause;
+    };
+    const std::vector<Case> cases {
+        { "an input as well", "--manifest " + quote (manifest) + " " + input, "takes its inputs from the manifest" },
+        { "-o as well", "--manifest " + quote (manifest) + " -o " + quote (path ("x.wav")), "takes its outputs from the manifest" },
+        { "--report as well", "--manifest " + quote (manifest) + " --report " + quote (path ("r.json")), "OUTPUT.json" },
+        { "--shard without a manifest", input + " --shard 0/2", "--shard needs --manifest" },
+        { "--summary-dir without a manifest", input + " --summary-dir " + quote (path ("s")), "--summary-dir needs --manifest" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = folderContents();
+        const auto run = runShell (cleanProgram() + " " + c.options);
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_NE (run.err.find (c.cause), std::string::npos) << run.err;
+        EXPECT_EQ (folderContents(), before);
+    }
+}

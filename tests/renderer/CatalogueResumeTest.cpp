@@ -140,6 +140,15 @@ TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsA
     for (size_t i = 0; i < 3; ++i)
         renderedAt.push_back (sidecarOf (lines[i])["renderedAt"].toString().toStdString());
 
+    // Merged against the manifest, the stopped job shows as not run.
+    const auto partial = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " --report "
+                                 + quote (path ("partial.json")));
+    EXPECT_EQ (partial.exitCode, 1) << partial.err;
+    const auto notRun = juce::JSON::parse (juce::File (path ("partial.json")))["notRun"];
+    ASSERT_EQ (notRun.size(), 1);
+    EXPECT_EQ (static_cast<int> (notRun[0]["line"]), 5);
+    EXPECT_EQ (notRun[0]["output"].toString().toStdString(), path ("out/long-714.wav"));
+
     const auto restarted = runShell (worker);
     EXPECT_EQ (restarted.exitCode, 0) << restarted.err;
     EXPECT_EQ (renderedOutputs (restarted.out), std::set<std::string> { path ("out/long-714.wav") }) << restarted.out;
@@ -152,7 +161,8 @@ TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsA
     // The merged report counts each output once, by its latest record, and passes over a
     // line cut short by a worker killed while writing it.
     juce::File (path ("summaries/summary-0-of-1.jsonl")).appendText ("{\"line\": 3, \"inp");
-    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --report " + quote (path ("catalogue.json")));
+    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " --report "
+                                + quote (path ("catalogue.json")));
     EXPECT_EQ (merged.exitCode, 0) << merged.err;
     EXPECT_NE (merged.err.find ("summary-0-of-1.jsonl:8: not a job record; skipped"), std::string::npos) << merged.err;
     const auto report = juce::JSON::parse (juce::File (path ("catalogue.json")));
@@ -160,6 +170,7 @@ TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsA
     EXPECT_EQ (static_cast<int> (report["rendered"]), 1);
     EXPECT_EQ (static_cast<int> (report["upToDate"]), 3);
     EXPECT_EQ (static_cast<int> (report["failed"]), 0);
+    EXPECT_EQ (report["notRun"].size(), 0);
     EXPECT_NEAR (static_cast<double> (report["audioSeconds"]), 90.0 + 1.05 + 1.10 + 1.15, 0.01);
 }
 

@@ -1,5 +1,6 @@
 #include "CatalogueMerge.h"
 
+#include "Manifest.h"
 #include "Sidecar.h"
 #include "WorkerSummary.h"
 
@@ -16,6 +17,7 @@ struct Catalogue
 {
     juce::StringArray summaries;
     std::map<juce::String, JobRecord> latest; // by output path
+    std::vector<ManifestJob> notRun;          // with --manifest: its jobs that no summary mentions
     int rendered = 0, upToDate = 0, failed = 0;
     double audioSeconds = 0.0, renderSeconds = 0.0;
     juce::int64 firstStartMs = 0, lastEndMs = 0;
@@ -79,6 +81,12 @@ juce::String formatText (const Catalogue& c)
     text << "  rendered " << c.rendered << ", up to date " << c.upToDate << ", failed " << c.failed << "\n";
     text << "  audio " << hours (c.audioSeconds) << " h, render time " << hours (c.renderSeconds) << " h (summed over jobs), wall clock "
          << juce::String (static_cast<double> (c.lastEndMs - c.firstStartMs) / 1000.0, 1) << " s\n";
+    if (! c.notRun.empty())
+    {
+        text << "not run " << static_cast<int> (c.notRun.size()) << " (in the manifest, in no summary)\n";
+        for (const auto& job : c.notRun)
+            text << "  line " << job.lineNumber << ": " << job.output.getFullPathName() << "\n";
+    }
     if (c.failed > 0)
     {
         text << "failures\n";
@@ -132,6 +140,16 @@ juce::String formatJson (const Catalogue& c)
             warnings.add (w);
         }
     }
+    juce::Array<juce::var> notRun;
+    for (const auto& job : c.notRun)
+    {
+        auto* n = new juce::DynamicObject();
+        n->setProperty ("line", job.lineNumber);
+        n->setProperty ("input", job.input.getFullPathName());
+        n->setProperty ("output", job.output.getFullPathName());
+        notRun.add (n);
+    }
+    root->setProperty ("notRun", notRun);
     root->setProperty ("failures", failures);
     root->setProperty ("qcWarnings", warnings);
     return juce::JSON::toString (juce::var (root), false, 6) + "\n";
@@ -155,6 +173,17 @@ int mergeReports (const CommandLine& options)
         return 2;
     }
     count (catalogue);
+    if (options.manifest.isNotEmpty())
+    {
+        const auto manifest = readManifest (juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest));
+        for (const auto& message : manifest.errors)
+            std::cerr << "halvane-upmix: " << message << std::endl;
+        if (! manifest.errors.isEmpty())
+            return 2;
+        for (const auto& job : manifest.jobs)
+            if (catalogue.latest.count (job.output.getFullPathName()) == 0)
+                catalogue.notRun.push_back (job);
+    }
     std::cout << formatText (catalogue);
 
     if (options.reportPath.isNotEmpty())
@@ -167,6 +196,6 @@ int mergeReports (const CommandLine& options)
             return 1;
         }
     }
-    return catalogue.failed > 0 ? 1 : 0;
+    return catalogue.failed > 0 || ! catalogue.notRun.empty() ? 1 : 0;
 }
 } // namespace hvup::render

@@ -239,7 +239,10 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     WorkerSummary summary;
     if (options.summaryDir.isNotEmpty()
         && ! summary.open (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard, error))
-        return usageError (error);
+    {
+        std::cerr << "halvane-upmix: " << error << std::endl;
+        return 1;
+    }
 
     auto runJob = [&] (CatalogueJob& job) {
         const auto record = runOneJob (job, options.force, framesDone);

@@ -237,7 +237,8 @@ Catalogues
                         DIR/summary-INDEX-of-COUNT.jsonl
   --merge-reports DIR   combine the summaries in DIR into one catalogue report: counts,
                         failures with their causes, QC warnings, audio hours, render time
-                        (with --report FILE.json also as JSON)
+                        (with --report FILE.json also as JSON; with --manifest FILE.csv also
+                        the jobs that no summary mentions)
   --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
                         Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
                         (Kubernetes Indexed Job) with the count from --shard-count N or
