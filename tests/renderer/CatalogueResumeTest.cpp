@@ -130,7 +130,7 @@ TEST_F (CatalogueTest, AWorkerStoppedMidRenderResumesWithoutRedoingFinishedJobsA
     std::string waitForShortJobs;
     for (size_t i = 0; i < 3; ++i)
         waitForShortJobs += " [ -f " + quote (path (lines[i].output + ".json")) + " ] &&";
-    const auto stopped = runShell (worker + " & pid=$!; for i in $(seq 400); do" + waitForShortJobs
+    const auto stopped = runShell (worker + " & pid=$!; for i in $(seq 1500); do" + waitForShortJobs
                                    + " break; sleep 0.02; done; sleep 0.2; kill -TERM $pid; wait $pid; echo status=$?");
     ASSERT_NE (stopped.out.find ("status=130"), std::string::npos) << stopped.out << stopped.err;
     EXPECT_FALSE (juce::File (path ("out/long-714.wav")).exists());

@@ -1,12 +1,12 @@
 #include "CatalogueRender.h"
 
 #include "BatchRender.h"
-#include "ReportFormat.h"
 #include "Interrupt.h"
 #include "Manifest.h"
 #include "ProgrammeSource.h"
 #include "ProgressBar.h"
 #include "RenderJob.h"
+#include "ReportFormat.h"
 #include "Shard.h"
 #include "Sidecar.h"
 #include "WorkerSummary.h"
@@ -26,8 +26,7 @@ struct CatalogueJob
 {
     ManifestJob line;
     RenderRequest request;
-    juce::int64 lengthInSamples = 0; // from the header, for the progress bar
-    juce::String settings;           // the settings fingerprint kept in the sidecar
+    juce::String settings; // the settings fingerprint kept in the sidecar
 };
 
 int usageError (const juce::String& message)
@@ -165,55 +164,44 @@ void printLine (std::ostream& stream, const juce::String& text)
     std::lock_guard<std::mutex> lock (printMutex);
     stream << text << std::endl;
 }
-} // namespace
-
-int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor& reference)
+/** Checks every line of the manifest, settings included (so that all workers agree on it),
+    and keeps this shard's jobs. Prints each malformed line and returns false when there is one. */
+bool collectJobs (const CommandLine& options, BrellwickHalvaneUpmixProcessor& reference, const Shard& shard, Manifest& manifest,
+                  std::vector<CatalogueJob>& jobs)
 {
-    if (const int status = checkOptions (options); status != 0)
-        return status;
-
-    Shard shard;
-    juce::String error;
-    const EnvironmentLookup environment = [] (const char* name) { return std::getenv (name); };
-    if (! resolveShard (options.shard, options.shardCount, environment, shard, error))
-        return usageError (error);
-
-    const auto manifestFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest);
-    auto manifest = readManifest (manifestFile);
-
-    // Every line is checked, not only this shard's, so that all workers agree on the manifest.
     const auto defaults = captureParameterValues (reference);
-    std::vector<CatalogueJob> jobs;
+    const auto where = manifest.file.getFullPathName() + ":";
+    juce::String error;
     for (const auto& line : manifest.jobs)
     {
-        CatalogueJob job { line, {}, 0, {} };
+        CatalogueJob job { line, {}, {} };
         if (! resolveSettings (reference, defaults, options, line, job.request, error))
-        {
-            manifest.errors.add (manifestFile.getFullPathName() + ":" + juce::String (line.lineNumber) + ": " + error);
-            continue;
-        }
-        if (shard.includesLine (line.lineNumber))
+            manifest.errors.add (where + juce::String (line.lineNumber) + ": " + error);
+        else if (shard.includesLine (line.lineNumber))
             jobs.push_back (std::move (job));
     }
-    if (! manifest.errors.isEmpty())
-    {
-        // In line order, whether a line failed to parse or its settings did not apply.
-        const auto prefix = manifestFile.getFullPathName() + ":";
-        std::stable_sort (manifest.errors.begin(), manifest.errors.end(), [&] (const juce::String& a, const juce::String& b) {
-            return a.substring (prefix.length()).getIntValue() < b.substring (prefix.length()).getIntValue();
-        });
-        for (const auto& message : manifest.errors)
-            std::cerr << "halvane-upmix: " << message << std::endl;
-        return usageError (manifestFile.getFullPathName() + ": " + juce::String (manifest.errors.size())
-                           + (manifest.errors.size() == 1 ? " malformed line" : " malformed lines") + "; nothing rendered");
-    }
+    if (manifest.errors.isEmpty())
+        return true;
 
-    std::cout << "shard " << shard.index << "/" << shard.count << " (" << shard.source << "): " << jobs.size() << " of "
-              << manifest.jobs.size() << " jobs" << std::endl;
+    // In line order, whether a line failed to parse or its settings did not apply.
+    std::stable_sort (manifest.errors.begin(), manifest.errors.end(), [&] (const juce::String& a, const juce::String& b) {
+        return a.substring (where.length()).getIntValue() < b.substring (where.length()).getIntValue();
+    });
+    for (const auto& message : manifest.errors)
+        std::cerr << "halvane-upmix: " << message << std::endl;
+    if (manifest.file.existsAsFile())
+        usageError (manifest.file.getFullPathName() + ": " + juce::String (manifest.errors.size())
+                    + (manifest.errors.size() == 1 ? " malformed line" : " malformed lines") + "; nothing rendered");
+    return false;
+}
 
+/** Fills in what every job of the run shares; returns the audio's length for the progress bar. */
+std::pair<juce::int64, double> prepareRequests (const CommandLine& options, BrellwickHalvaneUpmixProcessor& reference,
+                                                std::vector<CatalogueJob>& jobs)
+{
     const auto ids = parameterIds (reference);
-    juce::int64 totalFrames = 0;
-    double totalSeconds = 0.0;
+    juce::int64 frames = 0;
+    double seconds = 0.0;
     for (auto& job : jobs)
     {
         job.request.input = job.line.input;
@@ -223,26 +211,25 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
         job.request.force = true;
         job.settings = settingsFingerprint (ids, job.request);
         InputInfo info;
-        if (inspectInputFile (job.line.input, info, error))
+        juce::String ignored; // an unreadable input fails with its cause when its turn comes
+        if (inspectInputFile (job.line.input, info, ignored))
         {
-            totalFrames += info.lengthInSamples;
-            totalSeconds += static_cast<double> (info.lengthInSamples) / info.sampleRate;
+            frames += info.lengthInSamples;
+            seconds += static_cast<double> (info.lengthInSamples) / info.sampleRate;
         }
     }
+    return { frames, seconds };
+}
 
+/** Runs the jobs on `options.jobs` threads (one per core by default), reporting each as it ends.
+    Returns how many failed. */
+int runJobs (const CommandLine& options, std::vector<CatalogueJob>& jobs, WorkerSummary& summary, std::pair<juce::int64, double> length)
+{
     std::atomic<juce::int64> framesDone { 0 };
     std::atomic<size_t> nextJob { 0 };
     std::atomic<int> jobsDone { 0 }, failures { 0 };
     const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
     const int workers = std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (jobs.size()));
-
-    WorkerSummary summary;
-    if (options.summaryDir.isNotEmpty()
-        && ! summary.open (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard, error))
-    {
-        std::cerr << "halvane-upmix: " << error << std::endl;
-        return 1;
-    }
 
     auto runJob = [&] (CatalogueJob& job) {
         const auto record = runOneJob (job, options.force, framesDone);
@@ -269,6 +256,7 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
             }
         });
 
+    const auto [totalFrames, totalSeconds] = length;
     ProgressBar progress (! options.quiet);
     while (jobsDone.load() < static_cast<int> (jobs.size()) && ! threads.empty() && ! interrupted())
     {
@@ -280,13 +268,50 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     for (auto& t : threads)
         t.join();
     progress.clear();
+    return failures.load();
+}
+} // namespace
 
+int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor& reference)
+{
+    if (const int status = checkOptions (options); status != 0)
+        return status;
+
+    Shard shard;
+    juce::String error;
+    const EnvironmentLookup environment = [] (const char* name) { return std::getenv (name); };
+    if (! resolveShard (options.shard, options.shardCount, environment, shard, error))
+        return usageError (error);
+
+    // The command line's own settings are checked once, before they are blamed on every line.
+    RenderRequest commandLineSettings;
+    if (! resolveSettings (reference, captureParameterValues (reference), options, {}, commandLineSettings, error))
+        return usageError (error);
+
+    auto manifest = readManifest (juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest));
+    std::vector<CatalogueJob> jobs;
+    if (! collectJobs (options, reference, shard, manifest, jobs))
+        return 2;
+
+    std::cout << "shard " << shard.index << "/" << shard.count << " (" << shard.source << "): " << jobs.size() << " of "
+              << manifest.jobs.size() << " jobs" << std::endl;
+    const auto length = prepareRequests (options, reference, jobs);
+
+    WorkerSummary summary;
+    if (options.summaryDir.isNotEmpty()
+        && ! summary.open (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard, error))
+    {
+        std::cerr << "halvane-upmix: " << error << std::endl;
+        return 1;
+    }
+
+    const int failures = runJobs (options, jobs, summary, length);
     if (interrupted())
     {
         std::cerr << "halvane-upmix: interrupted; finished jobs are kept, the others are rendered when the worker starts again"
                   << std::endl;
         return 130;
     }
-    return failures.load() > 0 ? 1 : 0;
+    return failures > 0 ? 1 : 0;
 }
 } // namespace hvup::render
