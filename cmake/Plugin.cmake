@@ -47,6 +47,7 @@ target_link_libraries(HalvaneUpmix
   PRIVATE
     juce::juce_audio_utils
     juce::juce_audio_formats
+    juce::juce_cryptography
   PUBLIC
     halvane_engine
     PkgConfig::HALVANE_CODECS

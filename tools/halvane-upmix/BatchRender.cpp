@@ -46,6 +46,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return a == b;
 }
 
+} // namespace
+
 RenderTargets targetsFor (const juce::File& bed, bool stems)
 {
     RenderTargets t;
@@ -62,6 +64,8 @@ RenderTargets targetsFor (const juce::File& bed, bool stems)
     return t;
 }
 
+namespace
+{
 juce::Array<juce::File> filesOf (const RenderTargets& t)
 {
     juce::Array<juce::File> files { t.bed };

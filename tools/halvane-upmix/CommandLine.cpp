@@ -140,6 +140,16 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
                 return parsed;
             }
         }
+        else if (name == "--manifest" || name == "--shard" || name == "--shard-count")
+        {
+            if (! takeValue (name == "--manifest" ? o.manifest : (name == "--shard" ? o.shard : o.shardCount)))
+                return parsed;
+        }
+        else if (name == "--summary-dir" || name == "--merge-reports")
+        {
+            if (! takeValue (name == "--summary-dir" ? o.summaryDir : o.mergeReports))
+                return parsed;
+        }
         else if (name == "--quiet" || name == "-q")
         {
             if (! flag (o.quiet))
@@ -179,6 +189,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
 
     if (o.output.isEmpty() && arguments.contains ("-o"))
         parsed.error = "-o needs a file or folder name";
+    if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
+        parsed.error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
+        parsed.error = "--summary-dir needs --manifest";
     return parsed;
 }
 
@@ -209,6 +223,27 @@ Settings:
                         "Exact Source" or "Binaural"; other than the bed, a stereo file
   --list-parameters     list every parameter: ID, name, range, default, choices
   --list-presets        list the factory presets
+
+Catalogues:
+  --manifest FILE.csv   render the jobs of a CSV manifest, one a line after the header
+                        "input,output[,preset][,ID...]" (ID: a parameter, values as for --set;
+                        an empty cell keeps the command line's setting). Relative paths are
+                        relative to the manifest's folder. Any malformed line: nothing renders.
+                        A job is skipped when its output's report OUTPUT.json records the same
+                        input (size and SHA-256), settings and program version (--force renders
+                        it again); other outputs are replaced. The report is written after the
+                        output, each atomically, so a worker stopped at any moment can restart
+  --summary-dir DIR     append one JSON line per job (status, timings, QC verdict) to
+                        DIR/summary-INDEX-of-COUNT.jsonl
+  --merge-reports DIR   combine the summaries in DIR into one catalogue report: counts,
+                        failures with their causes, QC warnings, audio hours, render time
+                        (with --report FILE.json also as JSON; with --manifest FILE.csv also
+                        the jobs that no summary mentions)
+  --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
+                        Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
+                        (Kubernetes Indexed Job) with the count from --shard-count N or
+                        HALVANE_SHARD_COUNT; else SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN,
+                        SLURM_ARRAY_TASK_STEP and SLURM_ARRAY_TASK_COUNT (Slurm job array)
 
 Running:
   -j, --jobs N          files rendered at once (default: one per core)

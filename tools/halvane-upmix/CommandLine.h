@@ -31,6 +31,11 @@ struct CommandLine
     bool listPresets = false;
     bool help = false;
     bool version = false;
+    juce::String manifest;                // --manifest FILE: the jobs of a CSV manifest
+    juce::String shard;                   // --shard INDEX/COUNT
+    juce::String shardCount;              // --shard-count N, with JOB_COMPLETION_INDEX
+    juce::String summaryDir;              // --summary-dir DIR: this worker's JSON Lines summary
+    juce::String mergeReports;            // --merge-reports DIR: the workers' summaries to combine
 };
 
 struct ParsedCommandLine

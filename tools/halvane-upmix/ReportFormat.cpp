@@ -161,4 +161,9 @@ juce::String formatJsonReport (const std::vector<FileReport>& reports)
     root->setProperty ("files", files);
     return juce::JSON::toString (juce::var (root), false, 6) + "\n";
 }
+
+juce::var fileReportJson (const FileReport& report)
+{
+    return fileJson (report);
+}
 } // namespace hvup::render
