@@ -1,8 +1,10 @@
 #include "brui/LookAndFeel.h"
 
 #include "brui/Fonts.h"
+#include "brui/KnobGeometry.h"
 #include "brui/Palette.h"
 #include "brui/Roles.h"
+#include "brui/TextDrawing.h"
 
 namespace brui
 {
@@ -30,23 +32,6 @@ juce::Point<float> onCircle (float cx, float cy, float radius, float angle)
     return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
 }
 
-void fillCircle (juce::Graphics& g, float cx, float cy, float radius)
-{
-    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-}
-
-void strokeCircle (juce::Graphics& g, float cx, float cy, float radius, float thickness)
-{
-    g.drawEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius, thickness);
-}
-
-void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float fromAngle, float toAngle, float thickness,
-                juce::PathStrokeType::EndCapStyle ends)
-{
-    juce::Path arc;
-    arc.addCentredArc (cx, cy, radius, radius, 0.0f, fromAngle, toAngle, true);
-    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, ends));
-}
 } // namespace
 
 LookAndFeel::LookAndFeel (juce::Colour accentColour, juce::Colour accentTextColour)
@@ -116,22 +101,29 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int)
     return displayFont (13.0f, false, 0.06f);
 }
 
+juce::Font LookAndFeel::roleTextFont (const juce::Button& button)
+{
+    return displayFont (13.0f, button.getToggleState() && roleOf (button) == roles::danger, 0.08f);
+}
+
+juce::Rectangle<int> LookAndFeel::roleTextArea (const juce::Button& button)
+{
+    return { 4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight()) };
+}
+
 void LookAndFeel::drawRoleText (juce::Graphics& g, juce::Button& button)
 {
     const bool on = button.getToggleState();
-    const auto role = roleOf (button);
 
     juce::Colour colour = ink;
     if (! button.isEnabled())
         colour = inkSoft;
     else if (on)
-        colour = isAccentRole (role) ? accentText : paper;
+        colour = isAccentRole (roleOf (button)) ? accentText : paper;
 
+    // The whole label, never cut: a segment must say which choice is lit.
     g.setColour (colour);
-    g.setFont (displayFont (13.0f, on && role == roles::danger, 0.08f));
-    g.drawFittedText (button.getButtonText(),
-                      juce::Rectangle<int> (4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight())),
-                      juce::Justification::centred, 1);
+    drawFittedLine (g, button.getButtonText(), roleTextFont (button), roleTextArea (button).toFloat(), juce::Justification::centred);
 }
 
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -204,120 +196,60 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 }
 
 //==============================================================================
+const KnobGeometry& LookAndFeel::knobGeometry (const KnobPlace& place)
+{
+    for (const auto& entry : knobGeometries)
+        if (entry.first == place)
+            return entry.second;
+    // A window holds knobs of two or three sizes; a handful of entries covers any use.
+    if (knobGeometries.size() >= maxKnobGeometries)
+        knobGeometries.erase (knobGeometries.begin());
+    knobGeometries.emplace_back (place, makeKnobGeometry (place, accent));
+    return knobGeometries.back().second;
+}
+
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                     float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto bx = (float) x + 2.0f;
-    const auto by = (float) y + 2.0f;
-    const auto bw = juce::jmax (0.0f, (float) width - 4.0f);
-    const auto bh = juce::jmax (0.0f, (float) height - 4.0f);
-    const auto cx = bx + bw / 2.0f;
-    const auto cy = by + bh / 2.0f;
-
-    // The knob is designed at a 27.5-pixel radius; every length scales with s.
-    const auto s = juce::jlimit (0.4f, 1.0f, juce::jmin (bw, bh) / 2.0f / 27.5f);
-    const auto rc = 13.9f * s;
-    const auto rb = 17.9f * s;
-    const auto ra = 21.0f * s;
+    const auto& k = knobGeometry ({ x, y, width, height, g.getInternalContext().getPhysicalPixelScaleFactor() });
+    const auto cx = k.cx, cy = k.cy, s = k.s;
 
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
     const bool enabled = slider.isEnabled();
 
-    const auto white = juce::Colours::white;
-    const auto t1 = accent.interpolatedWith (white, 0.935f);
-    const auto t2 = accent.interpolatedWith (white, 0.758f);
-    const auto t3 = accent.interpolatedWith (white, 0.665f);
-    const auto t4 = accent.interpolatedWith (white, 0.49f);
-    const auto t5 = accent.interpolatedWith (white, 0.405f);
-    const auto t6 = accent.interpolatedWith (white, 0.24f);
-    const auto t7 = accent.interpolatedWith (white, 0.55f);
-    const auto pointerShade = accent.interpolatedWith (ink, 0.42f);
-
     // Hover halo
     if (slider.isMouseOverOrDragging() && enabled)
     {
+        const auto bx = (float) x + 2.0f;
+        const auto by = (float) y + 2.0f;
         g.setColour (accent.withAlpha ((juce::uint8) 0x12));
-        g.fillEllipse (bx, by, bw, bh);
+        g.fillEllipse (bx, by, juce::jmax (0.0f, (float) width - 4.0f), juce::jmax (0.0f, (float) height - 4.0f));
     }
 
-    // Drop shadow: six stacked, faint, slightly larger discs below the body.
-    g.setColour (juce::Colour (0x0417140Fu));
-    for (int n = 6; n >= 1; --n)
-        fillCircle (g, cx, cy + 1.7f * s, rb + 0.22f * s * (float) n);
-
-    // Body
-    {
-        juce::ColourGradient body (juce::Colour (0xFFE5E2DAu), cx - 0.72f * rb, cy - 0.72f * rb, juce::Colour (0xFFB5B1A7u),
-                                   cx + 0.85f * rb, cy + 0.85f * rb, false);
-        body.addColour (0.55, juce::Colour (0xFFCCC8BEu));
-        g.setGradientFill (body);
-        fillCircle (g, cx, cy, rb);
-    }
-
-    // Knurling, 56 ridges between cap and body edge
-    for (int i = 0; i < 56; ++i)
-    {
-        const auto t = (float) i * juce::MathConstants<float>::twoPi / 56.0f;
-        const auto inner = 0.98f * rc;
-        const auto outer = 0.99f * rb;
-        g.setColour (juce::Colour (i % 2 == 0 ? 0x24B0ACA2u : 0x2EEDEAE1u));
-        g.drawLine (cx + inner * std::cos (t), cy + inner * std::sin (t), cx + outer * std::cos (t), cy + outer * std::sin (t),
-                    0.9f * s);
-    }
-
-    // Rim light
-    g.setColour (juce::Colour (0x66F7F4EBu));
-    strokeArc (g, cx, cy, 0.955f * rb, 3.25f, 5.95f, s, juce::PathStrokeType::butt);
-
-    // Groove
-    g.setColour (juce::Colour (0x1F8E897Eu));
-    strokeCircle (g, cx, cy, 1.05f * rc, 1.3f * s);
-
-    // Cap shade
-    g.setColour (juce::Colour (0x1F9A958Au));
-    strokeArc (g, cx, cy, 1.08f * rc, 0.1f, 3.04f, 1.6f * s, juce::PathStrokeType::butt);
-
-    // Cap
-    const juce::Point<float> glow (cx - 0.4f * rc, cy - 0.48f * rc);
-    {
-        juce::ColourGradient cap (t1, glow, t5, glow + juce::Point<float> (1.62f * rc, 1.62f * rc), true);
-        cap.addColour (0.34, t2);
-        cap.addColour (0.66, t3);
-        cap.addColour (0.9, t4);
-        g.setGradientFill (cap);
-        fillCircle (g, cx, cy, rc);
-    }
-
-    // Cap sheen
-    {
-        juce::ColourGradient sheen (t1.withAlpha ((juce::uint8) 0x2E), glow, t1.withAlpha ((juce::uint8) 0x00),
-                                    glow + juce::Point<float> (0.46f * rc, 0.46f * rc), true);
-        g.setGradientFill (sheen);
-        fillCircle (g, cx, cy, rc);
-    }
-
-    // Cap light
-    g.setColour (t1.withAlpha ((juce::uint8) 0x42));
-    strokeArc (g, cx, cy, 0.92f * rc, 3.25f, 5.95f, s, juce::PathStrokeType::butt);
-
-    // Cap rim
-    g.setColour (t5.withAlpha ((juce::uint8) 0x59));
-    strokeCircle (g, cx, cy, rc, 0.8f * s);
+    // The fixed layers, from the drop shadow to the cap rim
+    drawFixedLayers (g, k);
 
     // Value arc: nothing at all at the minimum, so the start shows no dot.
     if (angle > rotaryStartAngle + 0.001f)
     {
-        g.setColour (enabled ? t6 : t7);
-        strokeArc (g, cx, cy, ra, rotaryStartAngle, angle, 2.7f * s, juce::PathStrokeType::rounded);
+        g.setColour (enabled ? accent.interpolatedWith (juce::Colours::white, 0.24f) : accent.interpolatedWith (juce::Colours::white, 0.55f));
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, k.ra, k.ra, 0.0f, rotaryStartAngle, angle, true);
+        juce::Path stroke;
+        juce::PathStrokeType (2.7f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (stroke, arc, juce::AffineTransform(), g.getInternalContext().getPhysicalPixelScaleFactor());
+        fillShape (g, shapeOf (std::move (stroke)));
     }
 
     // Pointer, on the radius through the end of the arc
-    g.setColour (enabled ? pointerShade : juce::Colour (0xFF8F8A7Eu));
-    g.drawLine (juce::Line<float> (onCircle (cx, cy, 2.2f * s, angle), onCircle (cx, cy, 11.4f * s, angle)), 2.6f * s);
+    g.setColour (enabled ? accent.interpolatedWith (ink, 0.42f) : juce::Colour (0xFF8F8A7Eu));
+    juce::Path pointer;
+    pointer.addLineSegment (juce::Line<float> (onCircle (cx, cy, 2.2f * s, angle), onCircle (cx, cy, 11.4f * s, angle)), 2.6f * s);
+    fillShape (g, shapeOf (std::move (pointer)));
 
     // Body rim
     g.setColour (juce::Colour (0x549F9A8Du));
-    strokeCircle (g, cx, cy, rb, 0.7f * s);
+    fillShape (g, k.bodyRim);
 }
 
 juce::Label* LookAndFeel::createSliderTextBox (juce::Slider& slider)

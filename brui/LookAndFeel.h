@@ -1,6 +1,11 @@
 #pragma once
 
+#include "brui/KnobGeometry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
+#include <vector>
 
 namespace brui
 {
@@ -26,6 +31,11 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
 
+    /** The font and the area that a button's or toggle's text is fitted into (the text is
+        squeezed, then made smaller, to fit the area's width whole). */
+    static juce::Font roleTextFont (const juce::Button&);
+    static juce::Rectangle<int> roleTextArea (const juce::Button&);
+
     // Popup menus
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
@@ -49,6 +59,11 @@ public:
 
 private:
     void drawRoleText (juce::Graphics&, juce::Button&);
+    /** The knob's fixed shapes for one place and size, built on first use. */
+    const KnobGeometry& knobGeometry (const KnobPlace& place);
+
+    static constexpr size_t maxKnobGeometries = 8;
+    std::vector<std::pair<KnobPlace, KnobGeometry>> knobGeometries;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };

@@ -27,6 +27,37 @@ float lineWidth (const juce::Font& font, const juce::String& text)
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
 
+juce::Font fittedFont (const juce::Font& font, const juce::String& text, float width)
+{
+    const auto natural = lineWidth (font, text);
+    if (natural <= width || natural <= 0.0f)
+        return font;
+
+    // Widths grow in proportion to height times squeeze, kerning included. The loops take
+    // off what float rounding of the glyph positions may leave over.
+    const auto ratio = juce::jmax (0.0f, width) / natural;
+    if (ratio >= minimumTextSqueeze)
+    {
+        auto squeezed = font.withHorizontalScale (font.getHorizontalScale() * ratio);
+        for (int step = 0; step < 8 && lineWidth (squeezed, text) > width; ++step)
+            squeezed.setHorizontalScale (squeezed.getHorizontalScale() * 0.998f);
+        return squeezed;
+    }
+
+    auto fitted = font.withHorizontalScale (font.getHorizontalScale() * minimumTextSqueeze);
+    fitted.setHeight (font.getHeight() * ratio / minimumTextSqueeze);
+    for (int step = 0; step < 8 && lineWidth (fitted, text) > width; ++step)
+        fitted.setHeight (fitted.getHeight() * 0.998f);
+    return fitted;
+}
+
+void drawFittedLine (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                     juce::Justification justification)
+{
+    g.setFont (fittedFont (font, text, area.getWidth()));
+    g.drawText (text, area, justification, false);
+}
+
 void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                   juce::Justification justification, juce::Colour colour, float height)
 {

@@ -8,7 +8,7 @@ pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc 
 juce_add_plugin(HalvaneUpmix
   PRODUCT_NAME "Brellwick Halvane Upmix"
   COMPANY_NAME "BRELLWICK"
-  VERSION 2.1.0
+  VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Brwk
   PLUGIN_CODE Hvxq
   FORMATS VST3 LV2
@@ -47,6 +47,7 @@ target_link_libraries(HalvaneUpmix
   PRIVATE
     juce::juce_audio_utils
     juce::juce_audio_formats
+    juce::juce_cryptography
   PUBLIC
     halvane_engine
     PkgConfig::HALVANE_CODECS

@@ -21,8 +21,9 @@ std::vector<Placement> compactPlacements (int windowWidth)
         { ids::dropVox, { 262, 296, 96, 26 } },
         { ids::compatibility, { 368, 296, 196, 26 } },
         { ids::phaseLock, { 574, 296, 116, 26 } },
-        // Right edge on the content right.
-        { ids::kill, { cw + 186, 296, 76, 26 } },
+        // Right edge on the content right, under the stem-mode segment: the first row is
+        // taken there by the centre-mode segment.
+        { ids::kill, { cw + 186, 376, 76, 26 } },
         { ids::separation, { 262, 336, 104, 104 } },
         { ids::ambienceLevel, { 374, 336, 104, 104 } },
         { ids::surroundLevel, { 486, 336, 104, 104 } },
@@ -55,13 +56,15 @@ std::vector<Placement> detailPlacements()
         { ids::lfeSlope, { 962, 370, 140, 26 } },
         { ids::lfeLpf, { 962, 406, 100, 100 } },
         { ids::lfeGain, { 1070, 406, 100, 100 } },
-        { ids::verticalLfeExclude, { 962, 522, 212, 26 } },
-        { ids::downmixIncludeLfe, { 962, 554, 212, 26 } },
+        // The two toggles sit 6 pixels apart and 6 above the monitor segment, which closes
+        // the column on the first stem-split row.
+        { ids::verticalLfeExclude, { 962, 508, 212, 26 } },
+        { ids::downmixIncludeLfe, { 962, 540, 212, 26 } },
         // Stem split, first row
         { ids::centerMode, { 262, 572, 220, 26 } },
         { ids::stemMode, { 492, 572, 230, 26 } },
         { ids::compatibility, { 732, 572, 210, 26 } },
-        { ids::monitor, { 952, 572, 222, 26 } },
+        { ids::monitor, { 962, 572, 212, 26 } },
         // Stem split, second row
         { ids::excludeDirect, { 262, 606, 86, 26 } },
         { ids::excludeAmbience, { 354, 606, 104, 26 } },

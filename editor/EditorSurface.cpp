@@ -14,6 +14,14 @@ constexpr float left = (float) layout::contentLeft;
 // The status texts sit this far above the bottom edge, the wordmark one pixel lower.
 constexpr float statusFromBottom = 53.0f;
 constexpr float wordmarkWidth = 84.0f;
+// Paper left on either side of a text that sits on a rule.
+constexpr float textClearance = 6.0f;
+
+void clearBehindText (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (brui::paper);
+    g.fillRect (area);
+}
 } // namespace
 
 juce::String stemSplitCaption()
@@ -37,33 +45,51 @@ void paintBackground (juce::Graphics& g, int windowWidth, int windowHeight)
 
 void paintDetailHeaders (juce::Graphics& g, int windowWidth)
 {
-    brui::drawSectionHeader (g, "Centre / vertical", { 262.0f, 312.0f, 330.0f, 16.0f });
-    brui::drawSectionHeader (g, "Ambience", { 612.0f, 312.0f, 330.0f, 16.0f });
-    brui::drawSectionHeader (g, "LFE", { 962.0f, 312.0f, 212.0f, 16.0f });
-    brui::drawSectionHeader (g, "Stem split", { 262.0f, 556.0f, 300.0f, 16.0f });
-
+    // The stem-split rule first: the header and the caption on it then clear their own
+    // place, so the rule stops at each text instead of striking through it.
     g.setColour (brui::line);
     g.fillRect (juce::Rectangle<float> (left, 562.0f, (float) layout::contentWidth (windowWidth), 1.0f));
 
-    // Drawn over the rule on purpose: the caption interrupts it.
-    brui::drawCaption (g, stemSplitCaption(), { 582.0f, 555.0f, 320.0f, 16.0f }, juce::Justification::centredRight, brui::ink, 11.0f);
+    brui::drawSectionHeader (g, "Centre / vertical", { 262.0f, 312.0f, 330.0f, 16.0f });
+    brui::drawSectionHeader (g, "Ambience", { 612.0f, 312.0f, 330.0f, 16.0f });
+    brui::drawSectionHeader (g, "LFE", { 962.0f, 312.0f, 212.0f, 16.0f });
+
+    const juce::String stemSplit ("Stem split");
+    const juce::Rectangle<float> stemSplitArea (262.0f, 556.0f, 300.0f, 16.0f);
+    const auto headerWidth = brui::glyphBoxWidth (brui::bodyFont (13.0f, true, 0.18f), stemSplit.toUpperCase());
+    clearBehindText (g, stemSplitArea.withWidth (headerWidth + textClearance));
+    brui::drawSectionHeader (g, stemSplit, stemSplitArea);
+
+    const juce::Rectangle<float> captionArea (582.0f, 555.0f, 320.0f, 16.0f);
+    const auto captionWidth = brui::glyphBoxWidth (brui::bodyFont (11.0f, false, 0.14f), stemSplitCaption());
+    clearBehindText (g, captionArea.withLeft (captionArea.getRight() - captionWidth - textClearance).withWidth (captionWidth + 2.0f * textClearance));
+    brui::drawCaption (g, stemSplitCaption(), captionArea, juce::Justification::centredRight, brui::ink, 11.0f);
+}
+
+void drawTextLine (juce::Graphics& g, const TextLine& line)
+{
+    g.setColour (line.colour);
+    brui::drawFittedLine (g, line.text, line.font, line.area, line.justification);
+}
+
+std::vector<TextLine> statusLineTexts (const DisplaySnapshot& snapshot, int windowWidth, int windowHeight)
+{
+    const auto cw = (float) layout::contentWidth (windowWidth);
+    const auto y = (float) windowHeight - statusFromBottom;
+    const auto statusFont = brui::bodyFont (10.5f, false, 0.14f);
+    return {
+        { display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(), statusFont,
+          { left, y, 0.45f * cw, 18.0f }, juce::Justification::centredLeft, brui::inkSoft },
+        { knobHint().toUpperCase(), statusFont, { left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f },
+          juce::Justification::centredRight, brui::inkSoft },
+        { "BRELLWICK", brui::displayFont (12.0f, true, 0.11f), { left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f },
+          juce::Justification::centredRight, brui::ink },
+    };
 }
 
 void paintStatusLine (juce::Graphics& g, const DisplaySnapshot& snapshot, int windowWidth, int windowHeight)
 {
-    const auto cw = (float) layout::contentWidth (windowWidth);
-    const auto y = (float) windowHeight - statusFromBottom;
-
-    g.setColour (brui::inkSoft);
-    g.setFont (brui::bodyFont (10.5f, false, 0.14f));
-    g.drawText (display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(),
-                juce::Rectangle<float> (left, y, 0.45f * cw, 18.0f), juce::Justification::centredLeft, false);
-    g.drawText (knobHint().toUpperCase(), juce::Rectangle<float> (left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f),
-                juce::Justification::centredRight, false);
-
-    g.setColour (brui::ink);
-    g.setFont (brui::displayFont (12.0f, true, 0.11f));
-    g.drawText ("BRELLWICK", juce::Rectangle<float> (left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f),
-                juce::Justification::centredRight, false);
+    for (const auto& line : statusLineTexts (snapshot, windowWidth, windowHeight))
+        drawTextLine (g, line);
 }
 } // namespace hvup::surface

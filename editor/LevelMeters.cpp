@@ -14,6 +14,10 @@ namespace
 constexpr float headerY = 133.0f;
 constexpr float headerHeight = 14.0f;
 constexpr float bedLeft = 352.0f;
+// The stems' column at the right end of the content, headed "aux".
+constexpr float auxWidth = 60.0f;
+// Air between the clip warning and the "aux" header, so the two never read as one phrase.
+constexpr float clipToAuxGap = 24.0f;
 // Inside the 1-pixel outline, with a little air between outline and fill.
 constexpr float insetEdge = 1.4f;
 constexpr float insetTotal = 2.8f;
@@ -73,12 +77,19 @@ float bedBarX (int channel, const MeterGeometry& geometry) noexcept
 
 float stemBarX (int stem, const MeterGeometry& geometry, int windowWidth) noexcept
 {
-    return (float) (layout::contentRight (windowWidth) - 60) + (float) stem * (geometry.barWidth + 6.0f);
+    return (float) layout::contentRight (windowWidth) - auxWidth + (float) stem * (geometry.barWidth + 6.0f);
 }
 
 float stemBarWidth (const MeterGeometry& geometry) noexcept
 {
     return geometry.barWidth - 4.0f;
+}
+
+juce::Rectangle<float> clipWarningArea (int windowWidth) noexcept
+{
+    const auto left = (float) layout::contentLeft;
+    const auto right = (float) layout::contentRight (windowWidth) - auxWidth - clipToAuxGap;
+    return { left, headerY, juce::jmax (0.0f, right - left), headerHeight };
 }
 
 void paintLevelMeters (juce::Graphics& g, const DisplaySnapshot& snapshot, bool detailMode, int windowWidth, juce::Colour accent)
@@ -108,7 +119,7 @@ void paintLevelMeters (juce::Graphics& g, const DisplaySnapshot& snapshot, bool 
                     juce::Justification::centred, false);
     }
 
-    drawHeader (g, "aux", { right - 60.0f, headerY, 60.0f, headerHeight });
+    drawHeader (g, "aux", { right - auxWidth, headerY, auxWidth, headerHeight });
     const bool busActive[3] = { snapshot.directBusActive, snapshot.ambienceBusActive, snapshot.lfeBusActive };
     for (int stem = 0; stem < 3; ++stem)
         drawBar (g, stemBarX (stem, geometry, windowWidth), stemBarWidth (geometry), snapshot.stemPeakDb[(size_t) stem],
@@ -119,7 +130,7 @@ void paintLevelMeters (juce::Graphics& g, const DisplaySnapshot& snapshot, bool 
     {
         g.setColour (accent);
         g.setFont (brui::displayFont (11.0f, true, 0.1f));
-        g.drawText (clip, juce::Rectangle<float> (left, headerY, right - left, headerHeight), juce::Justification::centredRight, false);
+        g.drawText (clip, clipWarningArea (windowWidth), juce::Justification::centredRight, false);
     }
 }
 } // namespace hvup::meters

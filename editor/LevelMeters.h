@@ -32,6 +32,10 @@ float bedBarX (int channel, const MeterGeometry& geometry) noexcept;
 float stemBarX (int stem, const MeterGeometry& geometry, int windowWidth) noexcept;
 float stemBarWidth (const MeterGeometry& geometry) noexcept;
 
+/** The header row up to a little before the "aux" header; the clip warning is drawn at its
+    right end. */
+juce::Rectangle<float> clipWarningArea (int windowWidth) noexcept;
+
 /** Headers, bars, channel names and the clip warning, from the snapshot. */
 void paintLevelMeters (juce::Graphics& g, const DisplaySnapshot& snapshot, bool detailMode, int windowWidth, juce::Colour accent);
 } // namespace hvup::meters

@@ -3,6 +3,7 @@
 #include "brui/Palette.h"
 #include "brui/Roles.h"
 #include "brui/UpmixProduct.h"
+#include "editor/DisplayRefresh.h"
 #include "editor/DisplayTexts.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorSurface.h"
@@ -191,6 +192,7 @@ void BrellwickHalvaneUpmixEditor::setDetailMode (bool detail)
         setSize (layout::compactWidth, layout::compactHeight);
 
     resized();
+    shown = snapshot;
     repaint();
 }
 
@@ -220,11 +222,11 @@ void BrellwickHalvaneUpmixEditor::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = getHeight();
     surface::paintBackground (g, w, h);
-    qc::paintQcPanel (g, snapshot, lookAndFeel.accent);
-    meters::paintLevelMeters (g, snapshot, detailMode, w, lookAndFeel.accent);
+    qc::paintQcPanel (g, shown, lookAndFeel.accent);
+    meters::paintLevelMeters (g, shown, detailMode, w, lookAndFeel.accent);
     if (detailMode)
         surface::paintDetailHeaders (g, w);
-    surface::paintStatusLine (g, snapshot, w, h);
+    surface::paintStatusLine (g, shown, w, h);
 }
 
 void BrellwickHalvaneUpmixEditor::timerCallback()
@@ -243,5 +245,6 @@ void BrellwickHalvaneUpmixEditor::timerCallback()
     // Keeps A and B right when the slot changes by other means, such as a restored state.
     topBar.setSelectedSlot (upmixProcessor.getActiveSlot());
 
-    repaint();
+    for (const auto& area : refresh::takeVisibleChanges (shown, snapshot, detailMode, getWidth(), getHeight()))
+        repaint (area);
 }

@@ -17,7 +17,7 @@
 /** The plug-in window. Every parameter has one control, bound through the framework's
     attachments; the window has a compact and a detail view, whose choice the processor keeps
     in `uiExpanded`; and a 41 ms tick copies the processor's published meters into
-    `snapshot`, from which the meters and the QC panel are painted. */
+    `snapshot` and repaints only the displays that would look different. */
 class BrellwickHalvaneUpmixEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -26,7 +26,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    /** The refresh tick: snapshot, status badge, slot buttons, repaint. */
+    /** The refresh tick: snapshot, status badge, slot buttons, and a repaint of each display
+        that visibly changed (nothing at all while the meters are still). */
     void timerCallback() override;
 
     /** Switches between the compact (false) and the detail (true) view; the processor
@@ -98,7 +99,11 @@ private:
     brui::Knob outputGainKnob;
 
     bool detailMode = false;
+    /** The latest values, copied on every tick. */
     DisplaySnapshot snapshot;
+    /** The values the displays are painted from: taken over from `snapshot` display by
+        display, with a repaint, where the picture would change. */
+    DisplaySnapshot shown;
 
     /** Every control with the ID of its parameter, in the order they are added. */
     struct BoundControl

@@ -49,7 +49,7 @@ void paintQcPanel (juce::Graphics& g, const DisplaySnapshot& snapshot, juce::Col
         g.setColour (accent);
         g.setFont (brui::bodyFont (10.5f, false, 0.14f));
         g.drawText (display::phaseLockText (snapshot.phaseLockReductionDb).toUpperCase(),
-                    juce::Rectangle<float> (902.0f, 95.0f, 300.0f, 16.0f), juce::Justification::centredLeft, false);
+                    phaseLockArea, juce::Justification::centredLeft, false);
     }
 }
 } // namespace hvup::qc

@@ -19,5 +19,12 @@ struct CardColumn
 };
 inline constexpr CardColumn cardColumns[4] = { { 428.0f, 120.0f }, { 554.0f, 110.0f }, { 670.0f, 110.0f }, { 786.0f, 110.0f } };
 
+/** The top and height shared by the cards: title, value and sub-text. */
+inline constexpr float cardTop = 73.0f;
+inline constexpr float cardHeight = 53.0f;
+
+/** Where the phase-lock line goes. */
+inline const juce::Rectangle<float> phaseLockArea { 902.0f, 95.0f, 300.0f, 16.0f };
+
 void paintQcPanel (juce::Graphics& g, const DisplaySnapshot& snapshot, juce::Colour accent);
 } // namespace hvup::qc

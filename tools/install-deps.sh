@@ -6,6 +6,7 @@ packages=(
   juce-modules-source libgtest-dev libbenchmark-dev
   libsndfile1-dev libebur128-dev
   xvfb xauth libxtst-dev ffmpeg sox lilv-utils valgrind python3-fonttools
+  help2man man-db dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

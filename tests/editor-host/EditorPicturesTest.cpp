@@ -1,7 +1,13 @@
 // Runs the editor-snapshot tool on a real processor and checks pixels of its pictures:
 // what an empty, a -60 dBFS and a +3 dBFS bar look like, that the LFE bar never lights in
-// the accent, the verdict block's colour and the clip warning.
+// the accent, the verdict block's colour and the clip warning; that every button label and
+// the status line read whole and that no control covers another.
+#include "brui/LookAndFeel.h"
 #include "brui/Palette.h"
+#include "brui/TextDrawing.h"
+#include "editor/EditorSurface.h"
+#include "editor/PluginEditor.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,10 +34,16 @@ const juce::Colour accent = brui::teal;
 // Small text is anti-aliased into the paper; this still tells teal from paper and ink.
 constexpr int textTolerance = 40;
 
-/** The right end of the header row, where the clip warning ends. */
+/** Where the clip warning ends on the header row: 24 pixels before the "aux" header. */
 juce::Rectangle<int> clipWarningArea (const View& view)
 {
-    return { view.width - 26 - 50, 133, 50, 14 };
+    return { view.width - 26 - 60 - 24 - 50, 133, 50, 14 };
+}
+
+/** The "aux" header and the air before it, where the clip warning must not reach. */
+juce::Rectangle<int> auxHeaderArea (const View& view)
+{
+    return { view.width - 26 - 60 - 20, 133, 80, 14 };
 }
 
 class EditorPictures : public ::testing::TestWithParam<View>
@@ -128,6 +140,146 @@ TEST_P (EditorPictures, AWarningVerdictIsFilledWithTheAccentAndTheClipIsShown)
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getPixelAt (265, 76), accent) << "the wide programme fails the fold-down correlation";
     EXPECT_GT (pixelsNear (image, clipWarningArea (view), accent, textTolerance), 20) << "CLIP IN on the header row";
+    EXPECT_EQ (pixelsNear (image, auxHeaderArea (view), accent, textTolerance), 0) << "clear of the aux header";
+}
+
+namespace
+{
+/** An editor of a fresh processor in the view of the picture, for where things sit. */
+struct LiveEditor
+{
+    explicit LiveEditor (const View& view)
+    {
+        processor.uiExpanded = view.width == detail.width;
+        editor.reset (dynamic_cast<BrellwickHalvaneUpmixEditor*> (processor.createEditor()));
+    }
+
+    void collectButtons (juce::Component& parent, std::vector<juce::Button*>& found)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                found.push_back (button);
+            collectButtons (*child, found);
+        }
+    }
+
+    BrellwickHalvaneUpmixProcessor processor;
+    std::unique_ptr<BrellwickHalvaneUpmixEditor> editor;
+};
+
+/** Pixels of the area that differ from the reference by more than a rounding step. */
+int differingPixels (const juce::Image& picture, juce::Point<int> origin, const juce::Image& reference, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto a = picture.getPixelAt (origin.x + x, origin.y + y);
+            const auto b = reference.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+TEST_P (EditorPictures, EveryButtonShowsItsWholeLabel)
+{
+    const auto& view = GetParam();
+    LiveEditor live (view);
+    ASSERT_NE (live.editor, nullptr);
+    std::vector<juce::Button*> buttons;
+    live.collectButtons (*live.editor, buttons);
+    ASSERT_GE (buttons.size(), 15u);
+
+    for (const auto* scene : { "fresh", "programme" })
+    {
+        const auto image = picture (view, scene);
+        ASSERT_TRUE (image.isValid());
+        for (auto* button : buttons)
+        {
+            // The label as it should read: the whole text at the font the fitting rule gives,
+            // on the fill the picture shows inside the outline.
+            const auto origin = live.editor->getLocalArea (button, button->getLocalBounds()).getPosition();
+            const auto fill = image.getPixelAt (origin.x + 2, origin.y + 3);
+            const auto textArea = brui::LookAndFeel::roleTextArea (*button);
+            const auto text = button->getButtonText();
+
+            juce::Image reference (juce::Image::ARGB, button->getWidth(), button->getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (reference);
+                g.fillAll (fill);
+                g.setColour (fill == brui::paper ? brui::ink : brui::paper);
+                g.setFont (brui::fittedFont (brui::LookAndFeel::roleTextFont (*button), text, (float) textArea.getWidth()));
+                g.drawText (text, textArea.toFloat(), juce::Justification::centred, false);
+            }
+            EXPECT_EQ (differingPixels (image, origin, reference, textArea.reduced (0, 3)), 0) << scene << " " << text;
+        }
+    }
+}
+
+TEST_P (EditorPictures, TheStatusLineShowsTheWholeHint)
+{
+    const auto& view = GetParam();
+    const auto image = picture (view, "fresh");
+    ASSERT_TRUE (image.isValid());
+
+    const auto hint = hvup::surface::statusLineTexts ({}, view.width, view.height)[1];
+    ASSERT_EQ (hint.text, hvup::surface::knobHint().toUpperCase());
+    juce::Image reference (juce::Image::ARGB, view.width, view.height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (reference);
+        g.fillAll (brui::paper);
+        g.setColour (hint.colour);
+        g.setFont (brui::fittedFont (hint.font, hint.text, hint.area.getWidth()));
+        g.drawText (hint.text, hint.area, hint.justification, false);
+    }
+    EXPECT_EQ (differingPixels (image, {}, reference, hint.area.getSmallestIntegerContainer().reduced (2, 0)), 0);
+}
+
+TEST_P (EditorPictures, TheCommittedPicturesAreWhatTheCurrentBuildDraws)
+{
+    const auto& view = GetParam();
+    for (const auto* scene : { "fresh", "programme" })
+    {
+        const auto name = juce::String ("editor-") + view.name + "-" + scene + ".png";
+        const auto committed = juce::ImageFileFormat::loadFrom (juce::File (COMMITTED_PICTURES_DIR).getChildFile (name));
+        const auto drawn = picture (view, scene);
+        ASSERT_TRUE (committed.isValid()) << "docs/" << name;
+        ASSERT_TRUE (drawn.isValid());
+        ASSERT_EQ (committed.getBounds(), drawn.getBounds()) << name;
+        int differing = 0;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                differing += committed.getPixelAt (x, y) != drawn.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "docs/" << name << " is out of date: bash tools/regenerate-pictures.sh";
+    }
+}
+
+namespace
+{
+struct DetailPicture : EditorPictures
+{
+};
+} // namespace
+
+TEST_F (DetailPicture, TheMonitorSegmentLeavesTheDownmixLfeToggleWhole)
+{
+    LiveEditor live (detail);
+    ASSERT_NE (live.editor, nullptr);
+    const auto toggle = live.editor->findControl (hvup::ids::downmixIncludeLfe)->getBounds();
+    const auto image = picture (detail, "fresh");
+    ASSERT_TRUE (image.isValid());
+
+    // The switched-off toggle's ink outline runs unbroken along its bottom and both sides.
+    const auto bottomEdge = juce::Rectangle<int> (toggle.getX() + 2, toggle.getBottom() - 1, toggle.getWidth() - 4, 1);
+    const auto leftEdge = juce::Rectangle<int> (toggle.getX(), toggle.getY() + 2, 1, toggle.getHeight() - 4);
+    const auto rightEdge = leftEdge.withX (toggle.getRight() - 1);
+    for (const auto& edge : { bottomEdge, leftEdge, rightEdge })
+        EXPECT_EQ (pixelsNear (image, edge, brui::ink), area (edge)) << edge.toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (BothViews, EditorPictures, ::testing::Values (compact, detail),

@@ -94,7 +94,8 @@ TEST_F (EditorModes, CompactAgainRestoresTheCompactRectangles)
 
 TEST_F (EditorModes, TheCompactViewAlignsKillAndTheTopBarToTheContentRight)
 {
-    EXPECT_EQ (editor->findControl (hvup::ids::kill)->getBounds(), juce::Rectangle<int> (878, 296, 76, 26));
+    // Under the stem-mode segment: on the first row the centre-mode segment covers x 722 to 962.
+    EXPECT_EQ (editor->findControl (hvup::ids::kill)->getBounds(), juce::Rectangle<int> (878, 376, 76, 26));
     EXPECT_EQ (editor->getTopBar().getBounds(), juce::Rectangle<int> (262, 16, 692, 32));
     EXPECT_EQ (editor->findControl (hvup::ids::centerMode)->getRight(), 962);
 

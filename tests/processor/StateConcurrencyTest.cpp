@@ -111,7 +111,6 @@ TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPre
     processor.selectSlot (1);
     params.setPlain ("separation", 30.0f);
     params.setPlain ("centerMode", 2.0f);
-    const auto restorable = saved (processor);
     LockingHost host (processor);
 
     // The state thread takes its lock and asks for the state just as a recall tells the host
@@ -129,9 +128,12 @@ TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPre
         stateThread.join();
     });
 
-    // Then everything at once, many times.
+    // Then saves race slot switches, copies and presets, many times. (Restores stay out of
+    // this host: the framework tells the host of each restored value from inside its own tree
+    // lock, the lock a save takes, so a host that took its lock in the listener and saved under
+    // it would meet that order inverted. Restores racing the slots are exercised below.)
     std::vector<juce::MemoryBlock> savedOnHostThread;
-    finishesInTime ("saves and restores race slots, copies and presets", [&] {
+    finishesInTime ("saves race slots, copies and presets", [&] {
         std::atomic<int> gate { 2 };
         Racer editor (gate, [&] (int i) {
             if (i % 4 == 2)
@@ -141,20 +143,9 @@ TEST (StateConcurrency, AHostThatLocksInItsListenerNeverDeadlocksWithSlotsAndPre
             else
                 processor.selectSlot (i % 2);
         });
-        Racer hostThread (gate, [&] (int i) {
-            if (i % 2 == 0)
-            {
-                // Saving holds the host's lock throughout, as the host's listener needs it.
-                const std::lock_guard<std::recursive_mutex> lock (host.hostLock);
-                savedOnHostThread.push_back (saved (processor));
-            }
-            else
-            {
-                // Restoring does not: while the framework tells the host of a restored value it
-                // holds that parameter's listener lock, which a parameter change on another
-                // thread holds too while the host hears of it.
-                restore (processor, restorable);
-            }
+        Racer hostThread (gate, [&] (int) {
+            const std::lock_guard<std::recursive_mutex> lock (host.hostLock);
+            savedOnHostThread.push_back (saved (processor));
         });
     });
 

@@ -48,7 +48,7 @@ TEST_F (RendererTest, LoudnessAndTruePeakOfInputAndBedAgreeWithFfmpeg)
                   .exitCode,
               0);
     const auto output = path ("downmix.wav");
-    const auto run = render (quote (input) + " -o " + quote (output) + " --monitor \"ITU Downmix\" --bits 32f --report " + quote (path ("r.json")));
+    const auto run = render (quote (input) + " -o " + quote (output) + " --monitor \"ITU Downmix\" --bits 32f --loudness --report " + quote (path ("r.json")));
     ASSERT_EQ (run.exitCode, 0) << run.err;
 
     const auto report = juce::JSON::parse (juce::File (path ("r.json")));
@@ -88,7 +88,7 @@ TEST_F (RendererTest, TheBedsTruePeakCoversEveryChannelAndLiesAboveItsSamplePeak
 {
     const auto input = writeProgramme ("in.wav", 2, 48000 * 4, 48000.0);
     const auto output = path ("bed.wav");
-    const auto run = render (quote (input) + " -o " + quote (output) + " --bits 32f --report " + quote (path ("r.json")));
+    const auto run = render (quote (input) + " -o " + quote (output) + " --bits 32f --loudness --report " + quote (path ("r.json")));
     ASSERT_EQ (run.exitCode, 0) << run.err;
     const auto bed = juce::JSON::parse (juce::File (path ("r.json")))["files"][0]["loudness"]["bed"];
 
@@ -111,4 +111,18 @@ TEST_F (RendererTest, TheBedsTruePeakCoversEveryChannelAndLiesAboveItsSamplePeak
         EXPECT_LE (truePeak, 20.0 * std::log10 (peak) + 3.1) << bedChannelNames[k];
     }
     EXPECT_GT (static_cast<double> (bed["integratedLufs"]), -40.0);
+}
+
+TEST_F (RendererTest, LoudnessIsMeasuredOnlyWhenAskedFor)
+{
+    // Measuring costs several times the render, so a plain render leaves it out.
+    const auto input = writeProgramme ("in.wav", 2, 48000 * 2, 48000.0);
+    const auto run = render (quote (input) + " -o " + quote (path ("bed.wav")) + " --report " + quote (path ("r.json")));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (run.out.find ("loudness"), std::string::npos) << run.out;
+    EXPECT_EQ (run.out.find ("true peak"), std::string::npos) << run.out;
+    const auto file = juce::JSON::parse (juce::File (path ("r.json")))["files"][0];
+    EXPECT_TRUE (file["loudness"].isVoid());
+    EXPECT_TRUE (file["timeline"][0]["shortTermLufs"].isVoid());
+    EXPECT_TRUE (file["summary"].isObject());
 }

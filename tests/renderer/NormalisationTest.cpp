@@ -26,7 +26,7 @@ TEST_F (RendererTest, LoudnessTargetScalesTheBedAndEveryStemByOneGainToTheTarget
     const auto input = writeProgramme ("in.wav", 2, 48000 * 6, 48000.0);
     juce::File (path ("plain")).createDirectory();
     juce::File (path ("normalised")).createDirectory();
-    ASSERT_EQ (render (quote (input) + " -o " + quote (path ("plain/out.wav")) + " --bits 32f" + bedInStems + " --report " + quote (path ("p.json"))).exitCode, 0);
+    ASSERT_EQ (render (quote (input) + " -o " + quote (path ("plain/out.wav")) + " --bits 32f --loudness" + bedInStems + " --report " + quote (path ("p.json"))).exitCode, 0);
     const double upmixChangeLu = juce::JSON::parse (juce::File (path ("p.json")))["files"][0]["loudness"]["changeLu"];
 
     for (double target : { -30.0, -23.0 })

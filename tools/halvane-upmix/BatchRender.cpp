@@ -46,6 +46,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return a == b;
 }
 
+} // namespace
+
 RenderTargets targetsFor (const juce::File& bed, bool stems)
 {
     RenderTargets t;
@@ -62,6 +64,8 @@ RenderTargets targetsFor (const juce::File& bed, bool stems)
     return t;
 }
 
+namespace
+{
 juce::Array<juce::File> filesOf (const RenderTargets& t)
 {
     juce::Array<juce::File> files { t.bed };
@@ -163,6 +167,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, int mo
         p.request.parameterValues = values;
         p.request.monitor = monitor;
         p.request.normalisation = options.normalisation;
+        p.request.measureLoudness = options.measureLoudness;
         p.report.format = options.format;
         p.report.monitor = monitor;
         p.report.normalisation = options.normalisation;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ParameterSettings.h"
+#include "RenderJob.h"
 
 namespace hvup::render
 {
@@ -9,4 +10,8 @@ namespace hvup::render
     with the given parameter values, in parallel, and prints the QC summaries. Returns the
     process exit status: 0 when every file rendered, 1 when one failed, 130 when interrupted. */
 int renderAll (const CommandLine& options, const ParameterValues& values, int monitor);
+
+/** The files a render to `bed` writes: the bed, and with `stems` NAME-direct.wav,
+    NAME-ambience.wav and NAME-lfe.wav beside it. */
+RenderTargets targetsFor (const juce::File& bed, bool stems);
 } // namespace hvup::render

@@ -108,6 +108,11 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
             if (! flag (o.stems))
                 return parsed;
         }
+        else if (name == "--loudness")
+        {
+            if (! flag (o.measureLoudness))
+                return parsed;
+        }
         else if (name == "--preset")
         {
             if (! takeValue (o.preset))
@@ -182,6 +187,16 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
                 truePeakMaxDbtp = number;
             }
         }
+        else if (name == "--manifest" || name == "--shard" || name == "--shard-count")
+        {
+            if (! takeValue (name == "--manifest" ? o.manifest : (name == "--shard" ? o.shard : o.shardCount)))
+                return parsed;
+        }
+        else if (name == "--summary-dir" || name == "--merge-reports")
+        {
+            if (! takeValue (name == "--summary-dir" ? o.summaryDir : o.mergeReports))
+                return parsed;
+        }
         else if (name == "--quiet" || name == "-q")
         {
             if (! flag (o.quiet))
@@ -229,6 +244,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
 
     if (o.output.isEmpty() && arguments.contains ("-o"))
         parsed.error = "-o needs a file or folder name";
+    if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
+        parsed.error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
+        parsed.error = "--summary-dir needs --manifest";
     return parsed;
 }
 
@@ -236,29 +255,32 @@ juce::String usageText()
 {
     return R"(Usage: halvane-upmix [INPUT...] [-o OUTPUT] [options]
 
-Upmixes stereo or mono files (WAV, RF64, W64, AIFF, FLAC, Ogg Vorbis, Opus, MP3, CAF)
-to a 7.1.4 bed (one 12-channel WAV: FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) with
-Brellwick Halvane Upmix, exactly as the plug-in renders them in a DAW with the same
+Upmixes stereo or mono files (WAV, RF64, W64, AIFF, FLAC, Ogg Vorbis, Opus, MP3, CAF; any
+sample rate) to a 7.1.4 bed (one 12-channel WAV: FL FR FC LFE BL BR SL SR TFL TFR TBL TBR)
+with Brellwick Halvane Upmix, exactly as the plug-in renders them in a DAW with the same
 settings. With no INPUT it renders a built-in 20-second demo programme to
-halvane-demo-714.wav.
+halvane-demo-714.wav in the current folder.
 
-Output
+Output:
   -o, --output PATH     the output file for one input, the output folder for several
-                        (default: INPUT-714.wav beside each input)
+                        (default: beside each input; see File naming)
   --bits 16|24|32f      sample format (default 24-bit integer)
   --stems               also write the direct, ambience and LFE stems (NAME-direct.wav,
                         NAME-ambience.wav, NAME-lfe.wav), rendered with the stem buses active:
                         bed plus stems add up to the full render
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
+  --loudness            also measure loudness (BS.1770-4: integrated, range, maximum
+                        momentary and short-term) and true peak of the input and the bed,
+                        in the summary and the report; costs several times the render
   --loudness-target LUFS
                         scale the bed and every stem by one gain so that the bed's
                         integrated loudness (BS.1770-4) reaches LUFS; renders twice
-                        (measure, then write). No limiter: a file whose true peak would
+                        (measure, then write), measuring as --loudness. No limiter: a file whose true peak would
                         exceed --true-peak-max fails, with the highest target that fits
   --true-peak-max DBTP  the true-peak limit for --loudness-target (default -1.0 dBTP)
 
-Settings
+Settings:
   --preset NAME|INDEX   apply a factory preset (see --list-presets)
   --set ID=VALUE        set a parameter in its own units, as a choice name, or on/off
                         (see --list-parameters); applied after the preset, in order
@@ -267,14 +289,62 @@ Settings
   --list-parameters     list every parameter: ID, name, range, default, choices
   --list-presets        list the factory presets
 
-Running
+Catalogues:
+  --manifest FILE.csv   render the jobs of a CSV manifest, one a line after the header
+                        "input,output[,preset][,ID...]" (ID: a parameter, values as for --set;
+                        an empty cell keeps the command line's setting). Relative paths are
+                        relative to the manifest's folder. Any malformed line: nothing renders.
+                        A job is skipped when its output's report OUTPUT.json records the same
+                        input (size and SHA-256), settings and program version (--force renders
+                        it again); other outputs are replaced. The report is written after the
+                        output, each atomically, so a worker stopped at any moment can restart
+  --summary-dir DIR     append one JSON line per job (status, timings, QC verdict) to
+                        DIR/summary-INDEX-of-COUNT.jsonl
+  --merge-reports DIR   combine the summaries in DIR into one catalogue report: counts,
+                        failures with their causes, QC warnings, audio hours, render time
+                        (with --report FILE.json also as JSON; with --manifest FILE.csv also
+                        the jobs that no summary mentions)
+  --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
+                        Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
+                        (Kubernetes Indexed Job) with the count from --shard-count N or
+                        HALVANE_SHARD_COUNT; else SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN,
+                        SLURM_ARRAY_TASK_STEP and SLURM_ARRAY_TASK_COUNT (Slurm job array)
+
+Running:
   -j, --jobs N          files rendered at once (default: one per core)
   -q, --quiet           no progress bar (it is shown only on a terminal anyway)
   -h, --help            this text
   --version             the program's version
+  --                    every argument after it is an input, even one that starts with -
 
-Exit status: 0 when every file rendered, 1 when a file failed, 2 for a command-line
-error, 130 when interrupted. A failed or interrupted render leaves no output file.
+File naming:
+  The bed of INPUT.wav (or .aif, .aiff, .flac) is INPUT-714.wav, written beside the input
+  or into the folder that -o names. A monitor mode other than the bed names the file
+  INPUT-itu-downmix.wav, INPUT-source.wav or INPUT-binaural.wav. -o names the output file
+  itself when there is one input; it names a folder (created if missing) when there are
+  several inputs, when it is an existing folder, or when it ends in "/". With --stems the
+  bed BED.wav takes BED-direct.wav, BED-ambience.wav and BED-lfe.wav beside it. Files are
+  written under a temporary name and renamed when complete. Past 4 GiB a file is RF64.
+
+Examples:
+  halvane-upmix song.wav
+                        one file: writes song-714.wav beside song.wav
+  halvane-upmix -o upmix/ album/*.flac
+                        a folder of files: one 7.1.4 file per input in upmix/
+  halvane-upmix --stems -o song-bed.wav song.wav
+                        stems: song-bed.wav plus song-bed-direct.wav,
+                        song-bed-ambience.wav and song-bed-lfe.wav
+  halvane-upmix --preset "Wide Cinematic" --set lfeGain=-3 song.wav
+                        a factory preset, then one parameter changed
+  halvane-upmix --report song-qc.json --bits 32f song.wav
+                        a 32-bit float render and its QC report as JSON
+
+Exit status:
+  0    every file rendered
+  1    a file failed (the others are still rendered)
+  2    a command-line error; nothing was rendered
+  130  interrupted (Ctrl-C or SIGTERM); unfinished files are not written
+  A failed or interrupted render leaves no output file.
 )";
 }
 } // namespace hvup::render

@@ -31,10 +31,16 @@ struct CommandLine
     bool force = false;
     juce::String reportPath;
     std::optional<NormalisationRequest> normalisation; // --loudness-target, --true-peak-max
+    bool measureLoudness = false;                      // --loudness
     bool listParameters = false;
     bool listPresets = false;
     bool help = false;
     bool version = false;
+    juce::String manifest;                // --manifest FILE: the jobs of a CSV manifest
+    juce::String shard;                   // --shard INDEX/COUNT
+    juce::String shardCount;              // --shard-count N, with JOB_COMPLETION_INDEX
+    juce::String summaryDir;              // --summary-dir DIR: this worker's JSON Lines summary
+    juce::String mergeReports;            // --merge-reports DIR: the workers' summaries to combine
 };
 
 struct ParsedCommandLine

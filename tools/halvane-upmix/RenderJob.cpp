@@ -261,7 +261,16 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     };
 
     {
-        ChunkPipeline<RenderedChunk> pipeline (slots, { writeChunk, measureLoudness, measureBedPeaks });
+        // Measuring costs several times the render itself (mostly the bed's true-peak
+        // oversampling), so it runs only when asked for.
+        const bool measure = request.measureLoudness || request.normalisation.has_value();
+        std::vector<ChunkPipeline<RenderedChunk>::Stage> stages { writeChunk };
+        if (measure)
+        {
+            stages.push_back (measureLoudness);
+            stages.push_back (measureBedPeaks);
+        }
+        ChunkPipeline<RenderedChunk> pipeline (slots, std::move (stages));
         juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
         std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
         juce::MidiBuffer midi;
@@ -341,10 +350,14 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         return result;
 
     result.qc = qc.finish();
-    result.inputLoudness = inputMeter.finish();
-    result.outputLoudness.push_back (withTruePeaks (outputMeters[0]->finish(), bedPeakMeter.finish()));
-    for (size_t i = 1; i < outputMeters.size(); ++i)
-        result.outputLoudness.push_back (outputMeters[i]->finish());
+    result.loudnessMeasured = request.measureLoudness || request.normalisation.has_value();
+    if (result.loudnessMeasured)
+    {
+        result.inputLoudness = inputMeter.finish();
+        result.outputLoudness.push_back (withTruePeaks (outputMeters[0]->finish(), bedPeakMeter.finish()));
+        for (size_t i = 1; i < outputMeters.size(); ++i)
+            result.outputLoudness.push_back (outputMeters[i]->finish());
+    }
     result.ok = true;
     return result;
 }

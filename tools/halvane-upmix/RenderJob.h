@@ -33,6 +33,7 @@ struct RenderRequest
     ParameterValues parameterValues;
     int monitor = 0;                // 0 renders the 7.1.4 bed; others a stereo file
     std::optional<NormalisationRequest> normalisation; // --loudness-target: measure, then write
+    bool measureLoudness = false;   // --loudness (implied by a loudness target)
 };
 
 struct RenderResult
@@ -46,6 +47,7 @@ struct RenderResult
     int inputChannels = 0;
     juce::StringPairArray settings;
     QcSummary qc;
+    bool loudnessMeasured = false;
     LoudnessFigures inputLoudness;
     std::vector<LoudnessFigures> outputLoudness; // the bed (or monitor render), then each stem
     std::optional<double> normalisationGainDb;   // the gain given to every output, when normalised

@@ -164,13 +164,17 @@ juce::var fileJson (const FileReport& report)
     summary->setProperty ("warnings", qc.warnings);
     o->setProperty ("summary", summary);
 
-    const auto& bedLoudness = r.outputLoudness.front();
-    const auto bedNames = bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size());
-    auto* loudness = new juce::DynamicObject();
-    loudness->setProperty ("input", loudnessJson (r.inputLoudness, inputChannelNames (r.inputChannels)));
-    loudness->setProperty ("bed", loudnessJson (bedLoudness, bedNames));
-    loudness->setProperty ("changeLu", lufsJson (loudnessChange (r)));
-    o->setProperty ("loudness", loudness);
+    const LoudnessFigures notMeasured;
+    const auto& bedLoudness = r.loudnessMeasured ? r.outputLoudness.front() : notMeasured;
+    if (r.loudnessMeasured)
+    {
+        const auto bedNames = bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size());
+        auto* loudness = new juce::DynamicObject();
+        loudness->setProperty ("input", loudnessJson (r.inputLoudness, inputChannelNames (r.inputChannels)));
+        loudness->setProperty ("bed", loudnessJson (bedLoudness, bedNames));
+        loudness->setProperty ("changeLu", lufsJson (loudnessChange (r)));
+        o->setProperty ("loudness", loudness);
+    }
     if (r.normalisationGainDb.has_value())
     {
         auto* normalisation = new juce::DynamicObject();
@@ -190,12 +194,15 @@ juce::var fileJson (const FileReport& report)
         s->setProperty ("clip", second.clip);
         s->setProperty ("worst", readingsJson (second.worst, qc.stemsActive));
         const auto at = static_cast<size_t> (second.second);
-        auto* shortTerm = new juce::DynamicObject();
-        if (at < r.inputLoudness.shortTermLufsPerSecond.size())
-            shortTerm->setProperty ("input", lufsJson (r.inputLoudness.shortTermLufsPerSecond[at]));
-        if (at < bedLoudness.shortTermLufsPerSecond.size())
-            shortTerm->setProperty ("bed", lufsJson (bedLoudness.shortTermLufsPerSecond[at]));
-        s->setProperty ("shortTermLufs", shortTerm);
+        if (r.loudnessMeasured)
+        {
+            auto* shortTerm = new juce::DynamicObject();
+            if (at < r.inputLoudness.shortTermLufsPerSecond.size())
+                shortTerm->setProperty ("input", lufsJson (r.inputLoudness.shortTermLufsPerSecond[at]));
+            if (at < bedLoudness.shortTermLufsPerSecond.size())
+                shortTerm->setProperty ("bed", lufsJson (bedLoudness.shortTermLufsPerSecond[at]));
+            s->setProperty ("shortTermLufs", shortTerm);
+        }
         timeline.add (s);
     }
     o->setProperty ("timeline", timeline);
@@ -238,16 +245,19 @@ juce::String formatSummary (const FileReport& report)
         text << "  bed + stems - full " << db (qc.worst.unityResidualDb) << " dB  (largest)\n";
     else
         text << "  bed + stems - full n/a (no stems rendered)\n";
-    const auto& bedLoudness = r.outputLoudness.front();
-    text << loudnessLine ("loudness input     ", r.inputLoudness);
-    text << loudnessLine ("loudness bed       ", bedLoudness);
-    if (r.normalisationGainDb.has_value())
-        text << "  normalised         " << (*r.normalisationGainDb >= 0.0 ? "+" : "") << lufsText (*r.normalisationGainDb)
-             << " dB on the bed and every stem, to " << lufsText (report.normalisation->targetLufs) << " LUFS (true-peak limit "
-             << lufsText (report.normalisation->truePeakMaxDbtp) << " dBTP)\n";
-    text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input" << (r.normalisationGainDb.has_value() ? ", before normalisation" : "") << ")\n";
-    text << truePeakLine ("true peak input    ", r.inputLoudness, inputChannelNames (r.inputChannels));
-    text << truePeakLine ("true peak bed      ", bedLoudness, bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size()));
+    if (r.loudnessMeasured)
+    {
+        const auto& bedLoudness = r.outputLoudness.front();
+        text << loudnessLine ("loudness input     ", r.inputLoudness);
+        text << loudnessLine ("loudness bed       ", bedLoudness);
+        if (r.normalisationGainDb.has_value())
+            text << "  normalised         " << (*r.normalisationGainDb >= 0.0 ? "+" : "") << lufsText (*r.normalisationGainDb)
+                 << " dB on the bed and every stem, to " << lufsText (report.normalisation->targetLufs) << " LUFS (true-peak limit "
+                 << lufsText (report.normalisation->truePeakMaxDbtp) << " dBTP)\n";
+        text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input" << (r.normalisationGainDb.has_value() ? ", before normalisation" : "") << ")\n";
+        text << truePeakLine ("true peak input    ", r.inputLoudness, inputChannelNames (r.inputChannels));
+        text << truePeakLine ("true peak bed      ", bedLoudness, bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size()));
+    }
     text << "  verdict            " << verdictText (qc);
     if (! qc.pass)
         text << ": " << qc.warnings.joinIntoString ("; ");
@@ -265,5 +275,10 @@ juce::String formatJsonReport (const std::vector<FileReport>& reports)
         files.add (fileJson (report));
     root->setProperty ("files", files);
     return juce::JSON::toString (juce::var (root), false, 6) + "\n";
+}
+
+juce::var fileReportJson (const FileReport& report)
+{
+    return fileJson (report);
 }
 } // namespace hvup::render

@@ -20,4 +20,7 @@ juce::String formatSummary (const FileReport& report);
 
 /** Every render of a run, with its settings, summary and per-second timeline, as JSON. */
 juce::String formatJsonReport (const std::vector<FileReport>& reports);
+
+/** One render's entry of that JSON report, as kept in the sidecar beside a manifest job's output. */
+juce::var fileReportJson (const FileReport& report);
 } // namespace hvup::render

@@ -1,5 +1,7 @@
 // halvane-upmix: renders stereo files to a 7.1.4 bed with the plug-in's own processor.
 #include "BatchRender.h"
+#include "CatalogueMerge.h"
+#include "CatalogueRender.h"
 #include "CommandLine.h"
 #include "Interrupt.h"
 #include "ParameterSettings.h"
@@ -42,6 +44,9 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options.mergeReports.isNotEmpty())
+        return mergeReports (options);
+
     // The processor's timers need a message manager, even though no message loop runs here.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     installInterruptHandlers();
@@ -59,6 +64,9 @@ int main (int argc, char* argv[])
             std::cout << listPresets();
         return 0;
     }
+
+    if (options.manifest.isNotEmpty())
+        return renderCatalogue (options, reference);
 
     juce::String error;
     if (options.preset.isNotEmpty())

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Regenerates every picture in docs/ from the current code: builds the two picture tools
+# (Release) and lets them draw, headless, the editor in both views (fresh and after a
+# programme) and the widget-kit gallery straight into docs/.
+#   tools/regenerate-pictures.sh [BUILD_DIR]          (default: build)
+#   tools/regenerate-pictures.sh --check [BUILD_DIR]  draws into a scratch folder and fails
+#                                                     when a picture in docs/ differs from it
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+check=0
+if [ "${1:-}" = "--check" ]; then check=1; shift; fi
+build=${1:-"$root/build"}
+
+bash "$root/tools/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -- editor-snapshot kit-gallery
+
+out="$root/docs"
+if [ $check = 1 ]; then out=$(mktemp -d); trap 'rm -rf "$out"' EXIT; fi
+
+"$build/tools/editor-snapshot/editor-snapshot" "$out"
+"$build/tools/kit-gallery/kit-gallery" "$out/kit-gallery.png"
+
+if [ $check = 1 ]; then
+  stale=0
+  for picture in "$out"/*.png; do
+    name=$(basename "$picture")
+    if ! cmp -s "$picture" "$root/docs/$name"; then echo "docs/$name is not what the current build draws"; stale=1; fi
+  done
+  for committed in "$root"/docs/*.png; do
+    [ -e "$out/$(basename "$committed")" ] || { echo "docs/$(basename "$committed") is drawn by no tool"; stale=1; }
+  done
+  [ $stale = 0 ] && echo "docs/ pictures are current"
+  exit $stale
+fi
+ls -l "$root"/docs/*.png
