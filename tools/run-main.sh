@@ -56,5 +56,7 @@ if [ $# -gt 0 ]; then
 else
   out="$HOME/halvane-demo-714.wav"
   echo "== Offline upmix of the built-in demo programme to $out =="
-  "$renderer" --force -o "$out"
+  # The demo is short, so its summary includes loudness and true peak (measuring them costs
+  # several times the render, which is why a plain render leaves them out).
+  "$renderer" --force --loudness -o "$out"
 fi
