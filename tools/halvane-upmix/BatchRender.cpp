@@ -64,8 +64,6 @@ RenderTargets targetsFor (const juce::File& bed, bool stems)
     return t;
 }
 
-namespace
-{
 juce::Array<juce::File> filesOf (const RenderTargets& t)
 {
     juce::Array<juce::File> files { t.bed };
@@ -73,6 +71,9 @@ juce::Array<juce::File> filesOf (const RenderTargets& t)
         files.addArray ({ t.direct, t.ambience, t.lfe });
     return files;
 }
+
+namespace
+{
 
 struct Planned
 {

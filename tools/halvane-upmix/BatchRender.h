@@ -14,4 +14,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, int mo
 /** The files a render to `bed` writes: the bed, and with `stems` NAME-direct.wav,
     NAME-ambience.wav and NAME-lfe.wav beside it. */
 RenderTargets targetsFor (const juce::File& bed, bool stems);
+
+/** Every file of a render's targets: the bed, then the stems when there are any. */
+juce::Array<juce::File> filesOf (const RenderTargets& targets);
 } // namespace hvup::render

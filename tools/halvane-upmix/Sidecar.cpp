@@ -1,5 +1,6 @@
 #include "Sidecar.h"
 
+#include "BatchRender.h"
 #include "PendingOutput.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -11,17 +12,9 @@ namespace hvup::render
 {
 namespace
 {
-juce::Array<juce::File> outputFiles (const RenderTargets& targets)
-{
-    juce::Array<juce::File> files { targets.bed };
-    if (targets.stems)
-        files.addArray ({ targets.direct, targets.ambience, targets.lfe });
-    return files;
-}
-
 bool sameOutputs (const juce::var& recorded, const RenderTargets& targets)
 {
-    const auto files = outputFiles (targets);
+    const auto files = filesOf (targets);
     const auto* list = recorded.getArray();
     if (list == nullptr || list->size() != files.size())
         return false;
@@ -136,7 +129,7 @@ bool writeSidecar (const FileReport& report, const InputFingerprint& input, cons
     root->setProperty ("settingsSha256", settings);
 
     juce::Array<juce::var> outputs;
-    for (const auto& file : outputFiles (report.targets))
+    for (const auto& file : filesOf (report.targets))
     {
         auto* o = new juce::DynamicObject();
         o->setProperty ("path", file.getFullPathName());
