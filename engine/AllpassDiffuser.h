@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EnginePath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -74,7 +76,7 @@ public:
 
     /** The same as process() on each sample in turn, run stage by stage over the block.
         The output may be the input buffer. */
-    void processBlock (const float* input, float* output, int count)
+    HALVANE_PATH_INLINE void processBlock (const float* input, float* output, int count)
     {
         const float* source = input;
         for (int s = 0; s < stageCount; ++s)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "EngineMeters.h"
+#include "EnginePath.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +67,9 @@ private:
     static float readDelayed (const EarPath& path, const DelayLine& line);
     static double shadow (EarPath& path, float shadowAmount, float y);
 
+    static constexpr float outputScale = 0.62f;
+    static constexpr float silenceThreshold = 1.0e-9f;
+
     double sampleRate = 48000.0;
     EarPath leftPaths[bedChannelCount];
     EarPath rightPaths[bedChannelCount];
@@ -75,3 +80,72 @@ private:
     // changing what the ears hear.
     int32_t silentRun[bedChannelCount] {};
 };
+
+// The per-sample render is compiled into each of the engine's instruction-set paths.
+HALVANE_PATH_INLINE float BinauralRenderer::readDelayed (const EarPath& path, const DelayLine& line)
+{
+    const int32_t n = (int32_t) line.buffer.size();
+    const float frac = path.readFraction;
+    // Read positions i and i + 1 samples back (i < n - 2), wrapped without a division.
+    int32_t p = line.writePosition - path.readOffset;
+    p += p < 0 ? n : 0;
+    const int32_t q = p == 0 ? n - 1 : p - 1;
+    return (1.0f - frac) * line.buffer[(size_t) p] + frac * line.buffer[(size_t) q];
+}
+
+HALVANE_PATH_INLINE double BinauralRenderer::shadow (EarPath& path, float shadowAmount, float y)
+{
+    // An ear facing the source is not shadowed: its blend would return y unchanged.
+    if (shadowAmount == 0.0f)
+        return y;
+    // Trapezoidal one-pole low-pass, blended in by the shadow amount.
+    const double v = ((double) y - path.shadowState) * path.shadowG;
+    const double low = path.shadowState + v;
+    const double state = low + v;
+    path.shadowState = std::fabs (state) < 1.0e-24 ? 0.0 : state;
+    return (low - (double) y) * (double) shadowAmount + (double) y;
+}
+
+HALVANE_PATH_INLINE BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedChannelCount])
+{
+    double leftSum = 0.0, rightSum = 0.0;
+    for (int i = 0; i < bedChannelCount; ++i)
+    {
+        auto& line = lines[i];
+        auto& left = leftPaths[i];
+        auto& right = rightPaths[i];
+        const int32_t n = (int32_t) line.buffer.size();
+        const float x = speakers[i];
+        const bool silent = std::fabs (x) < silenceThreshold;
+        const auto& g = geometry[i];
+
+        if (n == 0) // not set up: the speaker is heard directly
+        {
+            leftSum += (double) x * g.leftGain;
+            rightSum += (double) x * g.rightGain;
+            continue;
+        }
+
+        if (silent)
+        {
+            // Skip only once nothing of the speaker's past can still reach an ear.
+            if (silentRun[i] >= n && left.shadowState == 0.0 && right.shadowState == 0.0)
+                continue;
+            ++silentRun[i];
+        }
+        else
+        {
+            silentRun[i] = 0;
+        }
+
+        // Both ears read before the new sample is written.
+        const float yLeft = readDelayed (left, line);
+        const float yRight = readDelayed (right, line);
+        line.buffer[(size_t) line.writePosition] = silent ? 0.0f : x;
+        line.writePosition = line.writePosition + 1 == n ? 0 : line.writePosition + 1;
+
+        leftSum += shadow (left, g.leftShadowAmount, yLeft) * g.leftGain;
+        rightSum += shadow (right, g.rightShadowAmount, yRight) * g.rightGain;
+    }
+    return { (float) (leftSum * outputScale), (float) (rightSum * outputScale) };
+}

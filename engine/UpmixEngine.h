@@ -4,6 +4,7 @@
 #include "BinauralRenderer.h"
 #include "ButterworthFilter.h"
 #include "EngineMeters.h"
+#include "EnginePath.h"
 #include "EngineSettings.h"
 #include "OnePoleSmoother.h"
 #include "PhaseRotator.h"
@@ -37,6 +38,17 @@ public:
     EngineSettings& settings() { return currentSettings; }
     const EngineSettings& settings() const { return currentSettings; }
     const EngineMeters& meters() const { return currentMeters; }
+
+    /** The instruction set this engine runs on; a path the processor lacks is refused (false).
+        Every path gives the same output to the bit. */
+    bool setPath (EnginePath newPath)
+    {
+        if (! enginePathSupported (newPath))
+            return false;
+        path = newPath;
+        return true;
+    }
+    EnginePath getPath() const { return path; }
 
     double getSampleRate() const { return sampleRate; }
     int getMaximumBlockSize() const { return maximumBlockSize; }
@@ -84,6 +96,25 @@ private:
     };
 
     struct BlockAccumulators;
+    /** One block's buffers, as checked by process(). */
+    struct BlockIo
+    {
+        const float* const* input = nullptr;
+        int inputCount = 0;
+        float* const* bed = nullptr;
+        int bedCount = 0;
+        float* const* directStem = nullptr;
+        int directCount = 0;
+        float* const* ambienceStem = nullptr;
+        int ambienceCount = 0;
+        float* const* lfeStem = nullptr;
+        bool writeLfeStem = false;
+        int numSamples = 0;
+    };
+    void renderBlock (const BlockIo& io, BlockAccumulators& acc);
+    void renderBlockBaseline (const BlockIo& io, BlockAccumulators& acc);
+    void renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc);
+    void renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc);
     void filterLowBands (int count);
     void analyseAndExtract (int n);
     void renderDirect (int n);
@@ -104,6 +135,7 @@ private:
     static const float* monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
                                          float (&scratchValues)[bedChannelCount]);
 
+    EnginePath path = defaultEnginePath();
     double sampleRate = 48000.0;
     int maximumBlockSize = 512;
     bool prepared = false;

@@ -1,12 +1,12 @@
 // One block: stems, monitoring and the output stage around the analysis and bed stages,
 // with the meters gathered as the outputs are written.
 #include "BlockAccumulators.h"
+#include "EngineBedRender.h"
+#include "EngineExtraction.h"
 #include "EngineMath.h"
 
 #include <algorithm>
 #include <cmath>
-
-using enginemath::sqrtHalf;
 
 namespace
 {
@@ -34,7 +34,7 @@ void UpmixEngine::startMonitorFade()
     }
 }
 
-const float* UpmixEngine::monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
+HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
                                            float (&scratchValues)[bedChannelCount])
 {
     if (mode == 0)
@@ -58,43 +58,26 @@ const float* UpmixEngine::monitoredValues (int mode, const float* bedValues, con
     return scratchValues;
 }
 
-void UpmixEngine::process (const float* const* input, int numInputChannels,
-                           float* const* bed, int numBedChannels,
-                           float* const* directStem, int numDirectStemChannels,
-                           float* const* ambienceStem, int numAmbienceStemChannels,
-                           float* const* lfeStem, int numLfeStemChannels,
-                           int numSamples)
+HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccumulators& acc)
 {
-    if (! prepared || numSamples <= 0)
-        return;
-
-    updateCoefficients();
-    if (! heardSinceReset)
-    {
-        settleSwitches();
-        heardSinceReset = true;
-    }
-
-    const auto& s = currentSettings;
-    const bool objectMode = s.stemMode == 1;
-    const bool directExcluded = objectMode && s.excludeDirect && s.directBusActive;
-    const bool ambienceExcluded = objectMode && s.excludeAmbience && s.ambienceBusActive;
-    const bool lfeExcluded = objectMode && s.excludeLfe && s.lfeBusActive;
+    using enginemath::sqrtHalf;
+    const auto* const* input = io.input;
+    const int inputCount = io.inputCount;
+    float* const* bed = io.bed;
+    const int bedCount = io.bedCount;
+    float* const* directStem = io.directStem;
+    const int directCount = io.directCount;
+    float* const* ambienceStem = io.ambienceStem;
+    const int ambienceCount = io.ambienceCount;
+    float* const* lfeStem = io.lfeStem;
+    const bool writeLfeStem = io.writeLfeStem;
+    const int numSamples = io.numSamples;
     // While any component is (or is fading) out of the bed, the bed is computed channel by channel.
     const bool anyExcluded = ! (directExclusion.settled() && directExclusion.current == 0.0
                                 && ambienceExclusion.settled() && ambienceExclusion.current == 0.0
                                 && lfeExclusion.settled() && lfeExclusion.current == 0.0);
-    const int monitor = s.monitor;
-    startMonitorFade();
-
-    const int inputCount = input != nullptr ? numInputChannels : 0;
-    const int bedCount = bed != nullptr ? std::clamp (numBedChannels, 0, (int) bedChannelCount) : 0;
-    const int directCount = directStem != nullptr ? std::clamp (numDirectStemChannels, 0, 2) : 0;
-    const int ambienceCount = ambienceStem != nullptr ? std::clamp (numAmbienceStemChannels, 0, 2) : 0;
-    const bool writeLfeStem = lfeStem != nullptr && numLfeStemChannels >= 1;
-
-    BlockAccumulators acc;
     auto& k = scratch;
+
 
     for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
     {
@@ -152,8 +135,11 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         float stemAmbience[2] { ambienceShare != 0.0f ? ambienceShare * k.ambL[i] : 0.0f, ambienceShare != 0.0f ? ambienceShare * k.ambR[i] : 0.0f };
         float stemLfe = lfeShare != 0.0f ? lfeShare * k.lfe[i] : 0.0f;
 
-        float downmixL = fullVector[bedLeft] + sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideLeft] + fullVector[bedRearLeft] + fullVector[bedTopFrontLeft] + fullVector[bedTopRearLeft]);
-        float downmixR = fullVector[bedRight] + sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideRight] + fullVector[bedRearRight] + fullVector[bedTopFrontRight] + fullVector[bedTopRearRight]);
+        // The ITU fold-down of everything but the fronts, shared by the downmix and the fold meters.
+        const float foldLeft = sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideLeft] + fullVector[bedRearLeft] + fullVector[bedTopFrontLeft] + fullVector[bedTopRearLeft]);
+        const float foldRight = sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideRight] + fullVector[bedRearRight] + fullVector[bedTopFrontRight] + fullVector[bedTopRearRight]);
+        float downmixL = fullVector[bedLeft] + foldLeft;
+        float downmixR = fullVector[bedRight] + foldRight;
         if (const float lfeInDownmix = (float) downmixLfe.next(); lfeInDownmix != 0.0f)
         {
             downmixL += lfeInDownmix * fullVector[bedLfe];
@@ -230,8 +216,8 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
 
         const double errorL = l - fullVector[bedLeft];
         const double errorR = r - fullVector[bedRight];
-        const double foldL = (double) (sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideLeft] + fullVector[bedRearLeft] + fullVector[bedTopFrontLeft] + fullVector[bedTopRearLeft]));
-        const double foldR = (double) (sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideRight] + fullVector[bedRearRight] + fullVector[bedTopFrontRight] + fullVector[bedTopRearRight]));
+        const double foldL = foldLeft;
+        const double foldR = foldRight;
         acc.foldResidualEnergy += errorL * errorL + errorR * errorR;
         acc.foldCross += errorL * foldL + errorR * foldR;
         acc.foldEnergy += foldL * foldL + foldR * foldR;
@@ -245,6 +231,58 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
             acc.heightEnergy += (double) fullVector[ch] * (double) fullVector[ch];
         acc.midEnergy += (double) k.directMid[i] * (double) k.directMid[i];
     }
+    }
+}
+
+// One entry per instruction set, each with the whole per-sample pipeline compiled in.
+void UpmixEngine::renderBlockBaseline (const BlockIo& io, BlockAccumulators& acc) { renderBlock (io, acc); }
+HALVANE_TARGET_AVX2 void UpmixEngine::renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc) { renderBlock (io, acc); }
+HALVANE_TARGET_AVX512 void UpmixEngine::renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc) { renderBlock (io, acc); }
+
+void UpmixEngine::process (const float* const* input, int numInputChannels,
+                           float* const* bed, int numBedChannels,
+                           float* const* directStem, int numDirectStemChannels,
+                           float* const* ambienceStem, int numAmbienceStemChannels,
+                           float* const* lfeStem, int numLfeStemChannels,
+                           int numSamples)
+{
+    if (! prepared || numSamples <= 0)
+        return;
+
+    updateCoefficients();
+    if (! heardSinceReset)
+    {
+        settleSwitches();
+        heardSinceReset = true;
+    }
+
+    const auto& s = currentSettings;
+    const bool objectMode = s.stemMode == 1;
+    const bool directExcluded = objectMode && s.excludeDirect && s.directBusActive;
+    const bool ambienceExcluded = objectMode && s.excludeAmbience && s.ambienceBusActive;
+    const bool lfeExcluded = objectMode && s.excludeLfe && s.lfeBusActive;
+    const int monitor = s.monitor;
+    startMonitorFade();
+
+    BlockIo io;
+    io.input = input;
+    io.inputCount = input != nullptr ? numInputChannels : 0;
+    io.bed = bed;
+    io.bedCount = bed != nullptr ? std::clamp (numBedChannels, 0, (int) bedChannelCount) : 0;
+    io.directStem = directStem;
+    io.directCount = directStem != nullptr ? std::clamp (numDirectStemChannels, 0, 2) : 0;
+    io.ambienceStem = ambienceStem;
+    io.ambienceCount = ambienceStem != nullptr ? std::clamp (numAmbienceStemChannels, 0, 2) : 0;
+    io.lfeStem = lfeStem;
+    io.writeLfeStem = lfeStem != nullptr && numLfeStemChannels >= 1;
+    io.numSamples = numSamples;
+
+    BlockAccumulators acc;
+    switch (path)
+    {
+        case EnginePath::avx512: renderBlockAvx512 (io, acc); break;
+        case EnginePath::avx2: renderBlockAvx2 (io, acc); break;
+        case EnginePath::baseline: renderBlockBaseline (io, acc); break;
     }
 
     currentMeters.directExcluded = directExcluded;

@@ -1,14 +1,15 @@
 // First stage per sample: the LFE band, the bass split, transient and width analysis, and the
 // split of the (remaining) stereo signal into a direct and an ambience pair.
+#pragma once
+
 #include "EngineMath.h"
+#include "EnginePath.h"
 #include "SvfPair.h"
 #include "UpmixEngine.h"
 
 #include <algorithm>
 
-using enginemath::flush;
-
-void UpmixEngine::filterLowBands (int count)
+HALVANE_PATH_INLINE void UpmixEngine::filterLowBands (int count)
 {
     auto& c = scratch;
     // Both sides share one design, so they run as a pair. Both slopes share the cutoff, so they
@@ -38,8 +39,9 @@ void UpmixEngine::filterLowBands (int count)
     }
 }
 
-void UpmixEngine::analyseAndExtract (int n)
+HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int n)
 {
+    using enginemath::flush;
     auto& c = scratch;
     const float inL = c.inL[n];
     const float inR = c.inR[n];

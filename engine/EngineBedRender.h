@@ -1,15 +1,17 @@
 // Bed rendering: the direct component (fronts, centre, width, on-phase heights), the ambience
 // spread over sides, rears and heights through the diffusers, and the full vector.
+#pragma once
+
 #include "EngineMath.h"
+#include "EnginePath.h"
 #include "SvfPair.h"
 #include "UpmixEngine.h"
 
 #include <algorithm>
 
-using enginemath::sqrtHalf;
-
-void UpmixEngine::renderDirect (int n)
+HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int n)
 {
+    using enginemath::sqrtHalf;
     auto& k = scratch;
     const float c = (float) compatibility.next();
     const float e = (float) centreGain.next();
@@ -59,8 +61,9 @@ void UpmixEngine::renderDirect (int n)
     k.ambR[n] = ambR;
 }
 
-void UpmixEngine::renderAmbienceFeeds (int count)
+HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count)
 {
+    using enginemath::sqrtHalf;
     auto& k = scratch;
     SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
     SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
@@ -104,7 +107,7 @@ void UpmixEngine::renderAmbienceFeeds (int count)
     }
 }
 
-void UpmixEngine::diffuseAndShape (int count)
+HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
 {
     auto& k = scratch;
     // Sides and rears take the ambience before the vertical filtering; only the heights take it after.
@@ -152,8 +155,9 @@ void UpmixEngine::diffuseAndShape (int count)
     }
 }
 
-void UpmixEngine::assembleVectors (int n)
+HALVANE_PATH_INLINE void UpmixEngine::assembleVectors (int n)
 {
+    using enginemath::sqrtHalf;
     const auto& k = scratch;
     const float c = k.compatibility[n];
     const float sideL = k.feeds[0][n], sideR = k.feeds[1][n];
