@@ -155,34 +155,23 @@ HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
     }
 }
 
-HALVANE_PATH_INLINE void UpmixEngine::assembleVectors (int n)
+HALVANE_PATH_INLINE void UpmixEngine::assembleBed (int count)
 {
     using enginemath::sqrtHalf;
-    const auto& k = scratch;
-    const float c = k.compatibility[n];
-    const float sideL = k.feeds[0][n], sideR = k.feeds[1][n];
-    const float rearL = k.feeds[2][n], rearR = k.feeds[3][n];
-    const float topFrontL = k.feeds[4][n], topFrontR = k.feeds[5][n];
-    const float topRearL = k.feeds[6][n], topRearR = k.feeds[7][n];
-
+    auto& k = scratch;
     // "Exact" puts the raw ambience into the fronts minus what the fold-down adds back.
-    ambienceVector[bedLeft] = c * (k.ambienceL[n] - sqrtHalf * (sideL + rearL + topFrontL + topRearL));
-    ambienceVector[bedRight] = c * (k.ambienceR[n] - sqrtHalf * (sideR + rearR + topFrontR + topRearR));
-    ambienceVector[bedCentre] = 0.0f;
-    ambienceVector[bedLfe] = 0.0f;
-    ambienceVector[bedSideLeft] = sideL;
-    ambienceVector[bedSideRight] = sideR;
-    ambienceVector[bedRearLeft] = rearL;
-    ambienceVector[bedRearRight] = rearR;
-    ambienceVector[bedTopFrontLeft] = topFrontL;
-    ambienceVector[bedTopFrontRight] = topFrontR;
-    ambienceVector[bedTopRearLeft] = topRearL;
-    ambienceVector[bedTopRearRight] = topRearR;
-
+    for (int i = 0; i < count; ++i)
+    {
+        k.ambienceFront[0][i] = k.compatibility[i] * (k.ambienceL[i] - sqrtHalf * (k.feeds[0][i] + k.feeds[2][i] + k.feeds[4][i] + k.feeds[6][i]));
+        k.ambienceFront[1][i] = k.compatibility[i] * (k.ambienceR[i] - sqrtHalf * (k.feeds[1][i] + k.feeds[3][i] + k.feeds[5][i] + k.feeds[7][i]));
+    }
+    // The full bed: ambience, direct and LFE components added channel by channel.
     for (int ch = 0; ch < bedChannelCount; ++ch)
-        directVector[ch] = k.direct[ch][n];
-    lfeVector[bedLfe] = k.lfe[n];
-
-    for (int ch = 0; ch < bedChannelCount; ++ch)
-        fullVector[ch] = ambienceVector[ch] + directVector[ch] + lfeVector[ch];
+    {
+        const float* const ambience = k.ambienceRow (ch);
+        const float* const direct = k.direct[ch];
+        const float* const lfe = k.lfeRow (ch);
+        for (int i = 0; i < count; ++i)
+            k.full[ch][i] = ambience[i] + direct[i] + lfe[i];
+    }
 }

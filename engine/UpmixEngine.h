@@ -92,7 +92,24 @@ private:
         float surround[chunkSize], rearGain[chunkSize], topFront[chunkSize], topRear[chunkSize], norm[chunkSize];
         float directMid[chunkSize];
         float direct[bedChannelCount][chunkSize];         // the direct vector
-        float feeds[numDiffusers][chunkSize];             // diffused and shaped ambience feeds
+        float feeds[numDiffusers][chunkSize];             // diffused and shaped ambience feeds (sides, rears, heights)
+        float ambienceFront[2][chunkSize];                // the ambience in the fronts ("Exact" only)
+        float zeros[chunkSize] {};                        // a component's silent channel
+        float full[bedChannelCount][chunkSize];           // ambience + direct + LFE
+        float reduced[bedChannelCount][chunkSize];        // the bed without its excluded components
+        float monitored[bedChannelCount][chunkSize];      // what a monitor mode other than the bed shows
+        float directShare[chunkSize], ambienceShare[chunkSize], lfeShare[chunkSize]; // moved to the stems
+        float lfeInDownmix[chunkSize], outputGain[chunkSize];
+        float written[chunkSize][bedChannelCount];        // the bed as written, sample by sample
+        float unwritten[chunkSize];                       // where channels without a bus go
+
+        /** The ambience vector's channel: the fronts' share, the diffused feeds, or silence. */
+        const float* ambienceRow (int ch) const
+        {
+            return ch <= bedRight ? ambienceFront[ch] : ch >= bedSideLeft ? feeds[ch - bedSideLeft] : zeros;
+        }
+        /** The LFE vector's channel: only the LFE carries it. */
+        const float* lfeRow (int ch) const { return ch == bedLfe ? lfe : zeros; }
     };
 
     struct BlockAccumulators;
@@ -120,7 +137,14 @@ private:
     void renderDirect (int n);
     void renderAmbienceFeeds (int count);
     void diffuseAndShape (int count);
-    void assembleVectors (int n);
+    void assembleBed (int count);
+    void readInput (const BlockIo& io, int chunkStart, int count);
+    void glideOutputControls (int count);
+    void removeExcluded (int count, BlockAccumulators& acc);
+    void mixMonitorAndStems (const BlockIo& io, int chunkStart, int count, const float (&bedRows)[bedChannelCount][chunkSize],
+                             bool bedShown, BlockAccumulators& acc);
+    void writeBed (const BlockIo& io, int chunkStart, int count, const float (&rows)[bedChannelCount][chunkSize],
+                   BlockAccumulators& acc);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
     /** What the monitor modes other than the bed show, for the current sample. */
     struct MonitorSources
@@ -141,11 +165,6 @@ private:
     bool prepared = false;
     EngineSettings currentSettings;
     EngineMeters currentMeters;
-
-    float fullVector[bedChannelCount] {};
-    float directVector[bedChannelCount] {};
-    float ambienceVector[bedChannelCount] {};
-    float lfeVector[bedChannelCount] {};
 
     // Both slopes run all the time, so a change of slope crossfades between two filters whose
     // states are current instead of joining a section with stale state.

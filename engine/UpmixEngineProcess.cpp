@@ -58,77 +58,74 @@ HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (int mode, const f
     return scratchValues;
 }
 
-HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccumulators& acc)
+HALVANE_PATH_INLINE void UpmixEngine::readInput (const BlockIo& io, int chunkStart, int count)
 {
-    using enginemath::sqrtHalf;
-    const auto* const* input = io.input;
-    const int inputCount = io.inputCount;
-    float* const* bed = io.bed;
-    const int bedCount = io.bedCount;
-    float* const* directStem = io.directStem;
-    const int directCount = io.directCount;
-    float* const* ambienceStem = io.ambienceStem;
-    const int ambienceCount = io.ambienceCount;
-    float* const* lfeStem = io.lfeStem;
-    const bool writeLfeStem = io.writeLfeStem;
-    const int numSamples = io.numSamples;
-    // While any component is (or is fading) out of the bed, the bed is computed channel by channel.
-    const bool anyExcluded = ! (directExclusion.settled() && directExclusion.current == 0.0
-                                && ambienceExclusion.settled() && ambienceExclusion.current == 0.0
-                                && lfeExclusion.settled() && lfeExclusion.current == 0.0);
     auto& k = scratch;
-
-
-    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
-    {
-    const int count = std::min (chunkSize, numSamples - chunkStart);
-
     // Both input samples of an instant are read before anything of it is written: in-place safe.
     for (int i = 0; i < count; ++i)
     {
-        const float inL = inputCount >= 1 ? finiteOrSilence (input[0][chunkStart + i]) : 0.0f;
+        const float inL = io.inputCount >= 1 ? finiteOrSilence (io.input[0][chunkStart + i]) : 0.0f;
         k.inL[i] = inL;
-        k.inR[i] = inputCount >= 2 ? finiteOrSilence (input[1][chunkStart + i]) : inL;
+        k.inR[i] = io.inputCount >= 2 ? finiteOrSilence (io.input[1][chunkStart + i]) : inL;
     }
-    filterLowBands (count);
-    for (int i = 0; i < count; ++i)
-        analyseAndExtract (i);
-    for (int i = 0; i < count; ++i)
-        renderDirect (i);
-    renderAmbienceFeeds (count);
-    diffuseAndShape (count);
+}
 
+HALVANE_PATH_INLINE void UpmixEngine::glideOutputControls (int count)
+{
+    auto& k = scratch;
     for (int i = 0; i < count; ++i)
     {
-        const int n = chunkStart + i;
-        assembleVectors (i);
-        const float inL = k.inL[i], inR = k.inR[i];
-
         const float trimD = (float) directTrim.fromDb (directTrimDb.next());
         const float trimA = (float) ambienceTrim.fromDb (ambienceTrimDb.next());
         const float trimL = (float) lfeTrim.fromDb (lfeTrimDb.next());
-
         // Excluded components leave the bed scaled by their trims; a switch moves a component
         // between bed and stem over a crossfade, with shares that add to one at every sample.
-        // With nothing excluded the bed is the full render itself.
-        const float directShare = (float) directExclusion.next() * trimD;
-        const float ambienceShare = (float) ambienceExclusion.next() * trimA;
-        const float lfeShare = (float) lfeExclusion.next() * trimL;
-        const float* bedValues = fullVector;
-        float reducedBed[bedChannelCount];
-        if (anyExcluded)
+        k.directShare[i] = (float) directExclusion.next() * trimD;
+        k.ambienceShare[i] = (float) ambienceExclusion.next() * trimA;
+        k.lfeShare[i] = (float) lfeExclusion.next() * trimL;
+        k.lfeInDownmix[i] = (float) downmixLfe.next();
+        const double gate = outputGate.next();
+        k.outputGain[i] = (float) (outputGain.fromDb (outputGainDb.next()) * gate);
+    }
+}
+
+HALVANE_PATH_INLINE void UpmixEngine::removeExcluded (int count, BlockAccumulators& acc)
+{
+    auto& k = scratch;
+    // Channel by channel over the chunk; each sample's arithmetic is that of a lone sample.
+    for (int ch = 0; ch < bedChannelCount; ++ch)
+    {
+        const float* const full = k.full[ch];
+        const float* const direct = k.direct[ch];
+        const float* const ambience = k.ambienceRow (ch);
+        const float* const lfe = k.lfeRow (ch);
+        float* const reduced = k.reduced[ch];
+        double residualPeak = acc.unityResidual;
+        for (int i = 0; i < count; ++i)
         {
-            for (int ch = 0; ch < bedChannelCount; ++ch)
-            {
-                const float d = directVector[ch] * directShare;
-                const float am = ambienceVector[ch] * ambienceShare;
-                const float l = lfeVector[ch] * lfeShare;
-                reducedBed[ch] = fullVector[ch] - d - am - l;
-                const double residual = std::fabs ((double) reducedBed[ch] + (double) d + (double) am + (double) l - (double) fullVector[ch]);
-                acc.unityResidual = std::max (acc.unityResidual, residual);
-            }
-            bedValues = reducedBed;
+            const float d = direct[i] * k.directShare[i];
+            const float am = ambience[i] * k.ambienceShare[i];
+            const float l = lfe[i] * k.lfeShare[i];
+            reduced[i] = full[i] - d - am - l;
+            const double residual = std::fabs ((double) reduced[i] + (double) d + (double) am + (double) l - (double) full[i]);
+            residualPeak = std::max (residualPeak, residual);
         }
+        acc.unityResidual = residualPeak;
+    }
+}
+
+HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int chunkStart, int count, const float (&bedRows)[bedChannelCount][chunkSize],
+                                                          bool bedShown, BlockAccumulators& acc)
+{
+    using enginemath::sqrtHalf;
+    auto& k = scratch;
+    for (int i = 0; i < count; ++i)
+    {
+        const int n = chunkStart + i;
+        const auto full = [&k, i] (int ch) { return k.full[ch][i]; };
+        const float inL = k.inL[i], inR = k.inR[i];
+        const float directShare = k.directShare[i], ambienceShare = k.ambienceShare[i], lfeShare = k.lfeShare[i];
+        const float g = k.outputGain[i];
 
         // Stems are objects for a downstream renderer: taken before the bed's own shaping.
         float stemDirect[2] { directShare != 0.0f ? directShare * k.directL[i] : 0.0f, directShare != 0.0f ? directShare * k.directR[i] : 0.0f };
@@ -136,44 +133,53 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         float stemLfe = lfeShare != 0.0f ? lfeShare * k.lfe[i] : 0.0f;
 
         // The ITU fold-down of everything but the fronts, shared by the downmix and the fold meters.
-        const float foldLeft = sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideLeft] + fullVector[bedRearLeft] + fullVector[bedTopFrontLeft] + fullVector[bedTopRearLeft]);
-        const float foldRight = sqrtHalf * (fullVector[bedCentre] + fullVector[bedSideRight] + fullVector[bedRearRight] + fullVector[bedTopFrontRight] + fullVector[bedTopRearRight]);
-        float downmixL = fullVector[bedLeft] + foldLeft;
-        float downmixR = fullVector[bedRight] + foldRight;
-        if (const float lfeInDownmix = (float) downmixLfe.next(); lfeInDownmix != 0.0f)
+        const float foldLeft = sqrtHalf * (full (bedCentre) + full (bedSideLeft) + full (bedRearLeft) + full (bedTopFrontLeft) + full (bedTopRearLeft));
+        const float foldRight = sqrtHalf * (full (bedCentre) + full (bedSideRight) + full (bedRearRight) + full (bedTopFrontRight) + full (bedTopRearRight));
+        float downmixL = full (bedLeft) + foldLeft;
+        float downmixR = full (bedRight) + foldRight;
+        if (const float lfeInDownmix = k.lfeInDownmix[i]; lfeInDownmix != 0.0f)
         {
-            downmixL += lfeInDownmix * fullVector[bedLfe];
-            downmixR += lfeInDownmix * fullVector[bedLfe];
+            downmixL += lfeInDownmix * full (bedLfe);
+            downmixR += lfeInDownmix * full (bedLfe);
         }
 
-        const double gate = outputGate.next();
-        const float g = (float) (outputGain.fromDb (outputGainDb.next()) * gate);
-
         // The monitor shows one mode, or crossfades from the one shown to the one asked for.
-        // Stems sound only in the bed mode.
-        const bool monitorFading = incomingMonitor != shownMonitor;
-        MonitorSources sources { { downmixL, downmixR }, { inL, inR }, {} };
-        if (shownMonitor == 3 || (monitorFading && incomingMonitor == 3))
-            sources.ears = binaural.render (fullVector);
-        float shownValues[bedChannelCount];
-        const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
-        float stemWeight = shownMonitor == 0 ? 1.0f : 0.0f;
-        float fadedValues[bedChannelCount];
-        if (monitorFading)
+        // Stems sound only in the bed mode. Showing the bed alone, the bed rows go out as they are.
+        float stemWeight = 1.0f;
+        if (! bedShown)
         {
-            float w = 0.0f;
-            if (monitorFadeDelay > 0)
-                --monitorFadeDelay;
-            else
-                w = (float) monitorFade.next();
-            float incomingValues[bedChannelCount];
-            const float* incoming = monitoredValues (incomingMonitor, bedValues, sources, incomingValues);
+            float bedValues[bedChannelCount], fullValues[bedChannelCount];
             for (int ch = 0; ch < bedChannelCount; ++ch)
-                fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
-            values = fadedValues;
-            stemWeight = (shownMonitor == 0 ? 1.0f - w : 0.0f) + (incomingMonitor == 0 ? w : 0.0f);
-            if (monitorFade.settled())
-                shownMonitor = incomingMonitor;
+            {
+                bedValues[ch] = bedRows[ch][i];
+                fullValues[ch] = full (ch);
+            }
+            const bool monitorFading = incomingMonitor != shownMonitor;
+            MonitorSources sources { { downmixL, downmixR }, { inL, inR }, {} };
+            if (shownMonitor == 3 || (monitorFading && incomingMonitor == 3))
+                sources.ears = binaural.render (fullValues);
+            float shownValues[bedChannelCount];
+            const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
+            stemWeight = shownMonitor == 0 ? 1.0f : 0.0f;
+            float fadedValues[bedChannelCount];
+            if (monitorFading)
+            {
+                float w = 0.0f;
+                if (monitorFadeDelay > 0)
+                    --monitorFadeDelay;
+                else
+                    w = (float) monitorFade.next();
+                float incomingValues[bedChannelCount];
+                const float* incoming = monitoredValues (incomingMonitor, bedValues, sources, incomingValues);
+                for (int ch = 0; ch < bedChannelCount; ++ch)
+                    fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
+                values = fadedValues;
+                stemWeight = (shownMonitor == 0 ? 1.0f - w : 0.0f) + (incomingMonitor == 0 ? w : 0.0f);
+                if (monitorFade.settled())
+                    shownMonitor = incomingMonitor;
+            }
+            for (int ch = 0; ch < bedChannelCount; ++ch)
+                k.monitored[ch][i] = values[ch];
         }
         if (stemWeight != 1.0f)
         {
@@ -181,21 +187,12 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
                 *stem = stemWeight != 0.0f ? *stem * stemWeight : 0.0f;
         }
 
-        // Every bed channel is measured, whatever the bus carries; only the given ones are written.
-        for (int ch = 0; ch < bedChannelCount; ++ch)
-        {
-            const float v = g * values[ch];
-            if (ch < bedCount)
-                bed[ch][n] = v;
-            acc.bedPeak[ch] = std::max (acc.bedPeak[ch], (double) std::fabs (v));
-            acc.bedSquares[ch] += (double) v * (double) v;
-        }
-        for (int ch = 0; ch < directCount; ++ch)
-            directStem[ch][n] = g * stemDirect[ch];
-        for (int ch = 0; ch < ambienceCount; ++ch)
-            ambienceStem[ch][n] = g * stemAmbience[ch];
-        if (writeLfeStem)
-            lfeStem[0][n] = g * stemLfe;
+        for (int ch = 0; ch < io.directCount; ++ch)
+            io.directStem[ch][n] = g * stemDirect[ch];
+        for (int ch = 0; ch < io.ambienceCount; ++ch)
+            io.ambienceStem[ch][n] = g * stemAmbience[ch];
+        if (io.writeLfeStem)
+            io.lfeStem[0][n] = g * stemLfe;
 
         acc.inputPeak[0] = std::max (acc.inputPeak[0], (double) std::fabs (inL));
         acc.inputPeak[1] = std::max (acc.inputPeak[1], (double) std::fabs (inR));
@@ -203,34 +200,70 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         acc.stemPeak[1] = std::max (acc.stemPeak[1], (double) std::max (std::fabs (stemAmbience[0]), std::fabs (stemAmbience[1])));
         acc.stemPeak[2] = std::max (acc.stemPeak[2], (double) std::fabs (stemLfe));
 
-        const double l = inL, r = inR, dl = downmixL, dr = downmixR;
-        acc.errorEnergy += (dl - l) * (dl - l) + (dr - r) * (dr - r);
-        acc.inputEnergy += l * l + r * r;
-        acc.downmixLeftEnergy += dl * dl;
-        acc.downmixRightEnergy += dr * dr;
-        acc.downmixEnergy += dl * dl + dr * dr;
-        acc.downmixCross += dl * dr;
-        acc.inputLeftEnergy += l * l;
-        acc.inputRightEnergy += r * r;
-        acc.inputCross += l * r;
-
-        const double errorL = l - fullVector[bedLeft];
-        const double errorR = r - fullVector[bedRight];
-        const double foldL = foldLeft;
-        const double foldR = foldRight;
-        acc.foldResidualEnergy += errorL * errorL + errorR * errorR;
-        acc.foldCross += errorL * foldL + errorR * foldR;
-        acc.foldEnergy += foldL * foldL + foldR * foldR;
-
-        const double f0 = fullVector[bedLeft], f1 = fullVector[bedRight];
-        acc.frontLeftEnergy += f0 * f0;
-        acc.frontRightEnergy += f1 * f1;
-        acc.frontCross += f0 * f1;
-
+        acc.add (inL, inR, downmixL, downmixR, foldLeft, foldRight, full (bedLeft), full (bedRight));
         for (int ch = bedTopFrontLeft; ch <= bedTopRearRight; ++ch)
-            acc.heightEnergy += (double) fullVector[ch] * (double) fullVector[ch];
+            acc.heightEnergy += (double) full (ch) * (double) full (ch);
         acc.midEnergy += (double) k.directMid[i] * (double) k.directMid[i];
     }
+}
+
+HALVANE_PATH_INLINE void UpmixEngine::writeBed (const BlockIo& io, int chunkStart, int count, const float (&rows)[bedChannelCount][chunkSize],
+                                                BlockAccumulators& acc)
+{
+    auto& k = scratch;
+    // Every bed channel is measured, whatever the bus carries; only the given ones are written.
+    // Channel by channel over the chunk, keeping each sample's level for the sums below.
+    for (int ch = 0; ch < bedChannelCount; ++ch)
+    {
+        float* const out = ch < io.bedCount ? io.bed[ch] + chunkStart : k.unwritten;
+        float peak = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = k.outputGain[i] * rows[ch][i];
+            out[i] = v;
+            peak = std::max (peak, std::fabs (v));
+            k.written[i][ch] = v;
+        }
+        acc.bedPeak[ch] = std::max (acc.bedPeak[ch], (double) peak);
+    }
+    // The sums of squares run sample by sample, all channels side by side, each in time order.
+    double squares[bedChannelCount];
+    std::copy (std::begin (acc.bedSquares), std::end (acc.bedSquares), squares);
+    for (int i = 0; i < count; ++i)
+        for (int ch = 0; ch < bedChannelCount; ++ch)
+            squares[ch] += (double) k.written[i][ch] * (double) k.written[i][ch];
+    std::copy (std::begin (squares), std::end (squares), acc.bedSquares);
+}
+
+HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccumulators& acc)
+{
+    // While any component is (or is fading) out of the bed, the bed is computed channel by channel.
+    const bool anyExcluded = ! (directExclusion.settled() && directExclusion.current == 0.0
+                                && ambienceExclusion.settled() && ambienceExclusion.current == 0.0
+                                && lfeExclusion.settled() && lfeExclusion.current == 0.0);
+    auto& k = scratch;
+
+    for (int chunkStart = 0; chunkStart < io.numSamples; chunkStart += chunkSize)
+    {
+        const int count = std::min (chunkSize, io.numSamples - chunkStart);
+        readInput (io, chunkStart, count);
+        filterLowBands (count);
+        for (int i = 0; i < count; ++i)
+            analyseAndExtract (i);
+        for (int i = 0; i < count; ++i)
+            renderDirect (i);
+        renderAmbienceFeeds (count);
+        diffuseAndShape (count);
+        assembleBed (count);
+
+        glideOutputControls (count);
+        if (anyExcluded)
+            removeExcluded (count, acc);
+        const auto& bedRows = anyExcluded ? k.reduced : k.full;
+        // A monitor change waits for the next block, so a chunk that starts on the bed alone stays there.
+        const bool bedShown = shownMonitor == 0 && incomingMonitor == 0;
+        mixMonitorAndStems (io, chunkStart, count, bedRows, bedShown, acc);
+        writeBed (io, chunkStart, count, bedShown ? bedRows : k.monitored, acc);
     }
 }
 
