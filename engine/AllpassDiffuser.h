@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace hvup::engine
+{
 /** Three Schroeder all-pass delay stages in series: decorrelates one channel while leaving
     its long-term spectrum alone. Single precision. */
 class AllpassDiffuser
@@ -123,3 +125,4 @@ private:
     float* stageData[maxStages] {};
     int32_t stageLength[maxStages] {};
 };
+} // namespace hvup::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hvup::engine
+{
 namespace
 {
 struct SpeakerPosition
@@ -154,3 +156,4 @@ BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedC
     }
     return { (float) (leftSum * outputScale), (float) (rightSum * outputScale) };
 }
+} // namespace hvup::engine

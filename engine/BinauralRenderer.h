@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace hvup::engine
+{
 /** Headphone fold of the 12-channel bed for monitoring: each channel is a virtual speaker
     heard by each ear with a level difference, a fractional time difference and a head-shadow
     low-pass on the far ear. No HRTFs, no room. */
@@ -75,3 +77,4 @@ private:
     // changing what the ears hear.
     int32_t silentRun[bedChannelCount] {};
 };
+} // namespace hvup::engine

@@ -2,6 +2,8 @@
 
 #include "UpmixEngine.h"
 
+namespace hvup::engine
+{
 /** Sums and peaks gathered sample by sample during one block, turned into meters at its end. */
 struct UpmixEngine::BlockAccumulators
 {
@@ -22,3 +24,4 @@ struct UpmixEngine::BlockAccumulators
     double frontLeftEnergy = 0.0, frontRightEnergy = 0.0, frontCross = 0.0;
     double heightEnergy = 0.0, midEnergy = 0.0;
 };
+} // namespace hvup::engine

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace hvup::engine
+{
 using enginemath::sqrtHalf;
 
 void UpmixEngine::renderDirect (int n)
@@ -182,3 +184,4 @@ void UpmixEngine::assembleVectors (int n)
     for (int ch = 0; ch < bedChannelCount; ++ch)
         fullVector[ch] = ambienceVector[ch] + directVector[ch] + lfeVector[ch];
 }
+} // namespace hvup::engine

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace hvup::engine
+{
 using enginemath::flush;
 
 void UpmixEngine::filterLowBands (int count)
@@ -88,3 +90,4 @@ void UpmixEngine::analyseAndExtract (int n)
     c.ambienceL[n] = mainL - directL;
     c.ambienceR[n] = mainR - directR;
 }
+} // namespace hvup::engine

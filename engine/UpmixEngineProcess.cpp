@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hvup::engine
+{
 using enginemath::sqrtHalf;
 
 namespace
@@ -27,30 +29,30 @@ void UpmixEngine::startMonitorFade()
     // than from whatever its delay lines held when it was last left, and fades in only once
     // its delay lines hold the programme, so that their filling is never heard.
     monitorFadeDelay = 0;
-    if (incomingMonitor == 3)
+    if (incomingMonitor == MonitorMode::binaural)
     {
         binaural.clear();
         monitorFadeDelay = binaural.historySamples();
     }
 }
 
-const float* UpmixEngine::monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
+const float* UpmixEngine::monitoredValues (MonitorMode mode, const float* bedValues, const MonitorSources& sources,
                                            float (&scratchValues)[bedChannelCount])
 {
-    if (mode == 0)
+    if (mode == MonitorMode::bed)
         return bedValues;
     std::fill (std::begin (scratchValues), std::end (scratchValues), 0.0f);
-    if (mode == 1) // ITU downmix
+    if (mode == MonitorMode::ituDownmix)
     {
         scratchValues[0] = sources.downmix[0];
         scratchValues[1] = sources.downmix[1];
     }
-    else if (mode == 2) // the untouched source
+    else if (mode == MonitorMode::exactSource) // the untouched source
     {
         scratchValues[0] = sources.input[0];
         scratchValues[1] = sources.input[1];
     }
-    else if (mode == 3) // binaural
+    else if (mode == MonitorMode::binaural)
     {
         scratchValues[0] = sources.ears.left;
         scratchValues[1] = sources.ears.right;
@@ -76,7 +78,7 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
     }
 
     const auto& s = currentSettings;
-    const bool objectMode = s.stemMode == 1;
+    const bool objectMode = s.stemMode == StemMode::complementaryObject;
     const bool directExcluded = objectMode && s.excludeDirect && s.directBusActive;
     const bool ambienceExcluded = objectMode && s.excludeAmbience && s.ambienceBusActive;
     const bool lfeExcluded = objectMode && s.excludeLfe && s.lfeBusActive;
@@ -84,7 +86,7 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
     const bool anyExcluded = ! (directExclusion.settled() && directExclusion.current == 0.0
                                 && ambienceExclusion.settled() && ambienceExclusion.current == 0.0
                                 && lfeExclusion.settled() && lfeExclusion.current == 0.0);
-    const int monitor = s.monitor;
+    const MonitorMode monitor = s.monitor;
     startMonitorFade();
 
     const int inputCount = input != nullptr ? numInputChannels : 0;
@@ -167,11 +169,11 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
         // Stems sound only in the bed mode.
         const bool monitorFading = incomingMonitor != shownMonitor;
         MonitorSources sources { { downmixL, downmixR }, { inL, inR }, {} };
-        if (shownMonitor == 3 || (monitorFading && incomingMonitor == 3))
+        if (shownMonitor == MonitorMode::binaural || (monitorFading && incomingMonitor == MonitorMode::binaural))
             sources.ears = binaural.render (fullVector);
         float shownValues[bedChannelCount];
         const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
-        float stemWeight = shownMonitor == 0 ? 1.0f : 0.0f;
+        float stemWeight = shownMonitor == MonitorMode::bed ? 1.0f : 0.0f;
         float fadedValues[bedChannelCount];
         if (monitorFading)
         {
@@ -185,7 +187,7 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
             for (int ch = 0; ch < bedChannelCount; ++ch)
                 fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
             values = fadedValues;
-            stemWeight = (shownMonitor == 0 ? 1.0f - w : 0.0f) + (incomingMonitor == 0 ? w : 0.0f);
+            stemWeight = (shownMonitor == MonitorMode::bed ? 1.0f - w : 0.0f) + (incomingMonitor == MonitorMode::bed ? w : 0.0f);
             if (monitorFade.settled())
                 shownMonitor = incomingMonitor;
         }
@@ -250,9 +252,10 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
     currentMeters.directExcluded = directExcluded;
     currentMeters.ambienceExcluded = ambienceExcluded;
     currentMeters.lfeExcluded = lfeExcluded;
-    currentMeters.monitorActive = monitor != 0;
+    currentMeters.monitorActive = monitor != MonitorMode::bed;
     currentMeters.directBusActive = s.directBusActive;
     currentMeters.ambienceBusActive = s.ambienceBusActive;
     currentMeters.lfeBusActive = s.lfeBusActive;
     finishMeters (acc, numSamples);
 }
+} // namespace hvup::engine
