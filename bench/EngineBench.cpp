@@ -10,6 +10,8 @@
 
 namespace
 {
+using namespace hvup::engine;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int totalSamples = 4 * 48000;
@@ -42,7 +44,7 @@ void runEngine (benchmark::State& state, Scenario scenario)
     if (scenario != Scenario::defaults)
         s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     if (scenario == Scenario::binaural)
-        s.monitor = 3;
+        s.monitor = MonitorMode::binaural;
     engine.applySettings (s);
     engine.reset();
 

@@ -11,7 +11,7 @@
 struct DisplaySnapshot
 {
     std::array<float, 2> inputPeakDb { -200.0f, -200.0f };
-    std::array<float, bedChannelCount> bedPeakDb {};  // engine bed order
+    std::array<float, hvup::engine::bedChannelCount> bedPeakDb {};  // engine bed order
     std::array<float, 3> stemPeakDb {};               // direct, ambience, LFE stem bus
     bool directBusActive = false;
     bool ambienceBusActive = false;

@@ -13,7 +13,7 @@ namespace
 {
 constexpr float headerY = 133.0f;
 constexpr float headerHeight = 14.0f;
-constexpr float bedLeft = 352.0f;
+constexpr float bedColumnLeft = 352.0f;
 // The stems' column at the right end of the content, headed "aux".
 constexpr float auxWidth = 60.0f;
 // Air between the clip warning and the "aux" header, so the two never read as one phrase.
@@ -22,7 +22,7 @@ constexpr float clipToAuxGap = 24.0f;
 constexpr float insetEdge = 1.4f;
 constexpr float insetTotal = 2.8f;
 
-const char* const bedChannelNames[bedChannelCount] = { "L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs", "Ltf", "Rtf", "Ltr", "Rtr" };
+const char* const bedChannelNames[engine::bedChannelCount] = { "L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs", "Ltf", "Rtf", "Ltr", "Rtr" };
 
 void drawHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
 {
@@ -72,7 +72,7 @@ float inputBarX (int channel, const MeterGeometry& geometry) noexcept
 
 float bedBarX (int channel, const MeterGeometry& geometry) noexcept
 {
-    return bedLeft + (float) channel * (geometry.barWidth + geometry.gap);
+    return bedColumnLeft + (float) channel * (geometry.barWidth + geometry.gap);
 }
 
 float stemBarX (int stem, const MeterGeometry& geometry, int windowWidth) noexcept
@@ -99,17 +99,17 @@ void paintLevelMeters (juce::Graphics& g, const DisplaySnapshot& snapshot, bool 
     const auto right = (float) layout::contentRight (windowWidth);
 
     drawHeader (g, "in", { left, headerY, 60.0f, headerHeight });
-    drawHeader (g, "7.1.4 out", { bedLeft, headerY, 200.0f, headerHeight });
+    drawHeader (g, "7.1.4 out", { bedColumnLeft, headerY, 200.0f, headerHeight });
 
     for (int channel = 0; channel < 2; ++channel)
         drawBar (g, inputBarX (channel, geometry), geometry.barWidth, snapshot.inputPeakDb[(size_t) channel], accent, geometry);
 
     const auto nameFont = brui::bodyFont (9.5f, false, 0.14f);
-    for (int channel = 0; channel < bedChannelCount; ++channel)
+    for (int channel = 0; channel < engine::bedChannelCount; ++channel)
     {
         const auto x = bedBarX (channel, geometry);
         // The LFE bar never lights in the accent, so it is never read as a full-range channel.
-        const auto fill = channel == bedLfe ? brui::line : accent;
+        const auto fill = channel == engine::bedLfe ? brui::line : accent;
         drawBar (g, x, geometry.barWidth, snapshot.bedPeakDb[(size_t) channel], fill, geometry);
 
         g.setColour (brui::inkSoft);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace hvup::engine
+{
 /** Three Schroeder all-pass delay stages in series: decorrelates one channel while leaving
     its long-term spectrum alone. Single precision. */
 class AllpassDiffuser
@@ -125,3 +127,4 @@ private:
     float* stageData[maxStages] {};
     int32_t stageLength[maxStages] {};
 };
+} // namespace hvup::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hvup::engine
+{
 namespace
 {
 struct SpeakerPosition
@@ -84,3 +86,4 @@ void BinauralRenderer::placeRead (EarPath& path, const DelayLine& line, float de
     path.readOffset = (int32_t) d;
     path.readFraction = d - (float) path.readOffset;
 }
+} // namespace hvup::engine

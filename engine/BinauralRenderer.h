@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace hvup::engine
+{
 /** Headphone fold of the 12-channel bed for monitoring: each channel is a virtual speaker
     heard by each ear with a level difference, a fractional time difference and a head-shadow
     low-pass on the far ear. No HRTFs, no room. */
@@ -149,3 +151,4 @@ HALVANE_PATH_INLINE BinauralRenderer::EarPair BinauralRenderer::render (const fl
     }
     return { (float) (leftSum * outputScale), (float) (rightSum * outputScale) };
 }
+} // namespace hvup::engine

@@ -2,6 +2,8 @@
 
 #include "UpmixEngine.h"
 
+namespace hvup::engine
+{
 /** Sums and peaks gathered sample by sample during one block, turned into meters at its end. */
 struct UpmixEngine::BlockAccumulators
 {
@@ -49,3 +51,4 @@ struct UpmixEngine::BlockAccumulators
         frontCross += f0 * f1;
     }
 };
+} // namespace hvup::engine

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace hvup::engine
+{
 /** 2nd-order (12 dB/oct) or 4th-order (24 dB/oct) Butterworth low- or high-pass built from
     SvfSections. A cutoff at or above 0.45 x the sample rate switches the filter off entirely. */
 struct ButterworthFilter
@@ -66,3 +68,4 @@ struct ButterworthFilter
         return slope >= 24 ? section2.highPass (y) : y;
     }
 };
+} // namespace hvup::engine

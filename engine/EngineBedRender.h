@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace hvup::engine
+{
 HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int n)
 {
     using enginemath::sqrtHalf;
@@ -175,3 +177,4 @@ HALVANE_PATH_INLINE void UpmixEngine::assembleBed (int count)
             k.full[ch][i] = ambience[i] + direct[i] + lfe[i];
     }
 }
+} // namespace hvup::engine

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace hvup::engine
+{
 HALVANE_PATH_INLINE void UpmixEngine::filterLowBands (int count)
 {
     auto& c = scratch;
@@ -90,3 +92,4 @@ HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int n)
     c.ambienceL[n] = mainL - directL;
     c.ambienceR[n] = mainR - directR;
 }
+} // namespace hvup::engine

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace hvup::engine
+{
 namespace enginemath
 {
 constexpr float sqrtHalf = 0.70710677f; // sqrt(1/2) in single precision: the ITU fold-down gain
@@ -10,3 +12,4 @@ constexpr float sqrtHalf = 0.70710677f; // sqrt(1/2) in single precision: the IT
 // rather than a branch, since it runs many times per sample.
 inline float flush (float v) { return v * (float) (std::fabs (v) >= 1.0e-20f); }
 } // namespace enginemath
+} // namespace hvup::engine

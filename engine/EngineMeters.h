@@ -1,5 +1,7 @@
 #pragma once
 
+namespace hvup::engine
+{
 /** The engine's channel order for every 12-channel vector, output and meter. */
 enum BedChannel
 {
@@ -41,4 +43,4 @@ struct EngineMeters
     bool phaseLockEngaged = false;
     float phaseLockReductionDb = 0.0f;
 };
-
+} // namespace hvup::engine

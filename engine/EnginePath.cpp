@@ -4,6 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace hvup::engine
+{
+
 bool enginePathSupported (EnginePath path)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -53,3 +56,4 @@ EnginePath defaultEnginePath()
     static const EnginePath chosen = choosePath();
     return chosen;
 }
+} // namespace hvup::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace hvup::engine
+{
 /** The instruction sets the engine's per-sample code is compiled for. One binary holds all of
     them and picks one at run time, so the plug-in loads on any x86-64 host. Every path does the
     same arithmetic in the same order (no contraction, no reassociation), so all give
@@ -20,6 +22,7 @@ bool enginePathSupported (EnginePath path);
 EnginePath defaultEnginePath();
 
 const char* enginePathName (EnginePath path);
+} // namespace hvup::engine
 
 // The per-sample code is forced inline into each path's entry point, so that each path compiles
 // all of it for its own instruction set; anything left out of line would run the baseline code.

@@ -2,12 +2,61 @@
 
 #include <cstdint>
 
+namespace hvup::engine
+{
+/** How the centre channel is fed: "Music" leaves it silent, "Discrete" and "Composite" feed it. */
+enum class CenterMode : int32_t
+{
+    music,
+    discrete,
+    composite
+};
+
+/** What reaches the LFE channel: nothing, a low-passed copy beside the bed, or the bass split off the bed. */
+enum class LfeMode : int32_t
+{
+    off,
+    parallelSend,
+    bassSplit
+};
+
+/** The LFE low-pass slope; the value is the slope in dB/oct. */
+enum class LfeSlope : int32_t
+{
+    dB12 = 12,
+    dB24 = 24
+};
+
+/** "Full 7.1.4 Bed" keeps every component in the bed; "Complementary Object" moves excluded
+    components to their stems. */
+enum class StemMode : int32_t
+{
+    fullBed,
+    complementaryObject
+};
+
+/** How strictly the bed folds back to the stereo source. */
+enum class DownmixCompatibility : int32_t
+{
+    broad,
+    exact
+};
+
+/** What the main output carries. */
+enum class MonitorMode : int32_t
+{
+    bed,
+    ituDownmix,
+    exactSource,
+    binaural
+};
+
 /** Everything the engine needs to know about the user's settings for one block.
     The processor fills it from the parameters before every block; the engine only reads it.
     Percent fields arrive in percent, frequencies in Hz, gains in dB, the phase in degrees. */
 struct EngineSettings
 {
-    int32_t centerMode = 0;      // 0 Music, 1 Discrete, 2 Composite
+    CenterMode centerMode = CenterMode::music;
     bool dropVox = false;
     float directWidth = 25.0f;
     float onPhase = 0.0f;
@@ -21,14 +70,14 @@ struct EngineSettings
     float ambienceLevel = 100.0f;
     float surroundLevel = 75.0f;
     float rearLevel = 70.0f;
-    int32_t lfeMode = 2;         // 0 Off, 1 Parallel Send, 2 Bass Split
+    LfeMode lfeMode = LfeMode::bassSplit;
     float lfeLpf = 80.0f;
-    int32_t lfeSlope = 24;       // dB/oct, 12 or 24
+    LfeSlope lfeSlope = LfeSlope::dB24;
     float lfeGain = 0.0f;
     float lfePhase = 0.0f;
     bool verticalLfeExclude = true;
     bool downmixIncludeLfe = false;
-    int32_t stemMode = 1;        // 0 Full 7.1.4 Bed, 1 Complementary Object
+    StemMode stemMode = StemMode::complementaryObject;
     bool excludeDirect = true;
     bool excludeAmbience = true;
     bool excludeLfe = true;
@@ -38,10 +87,10 @@ struct EngineSettings
     bool directBusActive = false;
     bool ambienceBusActive = false;
     bool lfeBusActive = false;
-    int32_t compatibility = 0;   // 0 Broad, 1 Exact
-    int32_t monitor = 0;         // 0 7.1.4 Bed, 1 ITU Downmix, 2 Exact Source, 3 Binaural
+    DownmixCompatibility compatibility = DownmixCompatibility::broad;
+    MonitorMode monitor = MonitorMode::bed;
     bool phaseLock = false;
     float outputGain = 0.0f;
     bool kill = false;
 };
-
+} // namespace hvup::engine

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace hvup::engine
+{
 /** Per-sample one-pole glide of a control towards its target. */
 struct OnePoleSmoother
 {
@@ -44,3 +46,4 @@ struct DecibelGain
         return gain;
     }
 };
+} // namespace hvup::engine

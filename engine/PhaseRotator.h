@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace hvup::engine
+{
 /** First-order all-pass H(z) = (a + z^-1) / (1 + a z^-1) whose coefficient is searched so that
     its phase at a chosen frequency equals the requested angle. Used to rotate the LFE. */
 struct PhaseRotator
@@ -55,3 +57,4 @@ struct PhaseRotator
         return y;
     }
 };
+} // namespace hvup::engine

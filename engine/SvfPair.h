@@ -2,11 +2,13 @@
 
 #include "SvfSection.h"
 
+namespace hvup::engine
+{
 /** Two SvfSections with the same design (a left and a right filter) run as one: each
     operation works on both channels at once, with exactly the arithmetic of SvfSection. */
 struct SvfPair
 {
-    using Double2 = ::Double2;
+    using Double2 = engine::Double2;
 
     SvfSection& left;
     SvfSection& right;
@@ -40,3 +42,4 @@ struct SvfPair
         return x - k * band - low;
     }
 };
+} // namespace hvup::engine

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace hvup::engine
+{
 /** One second-order state-variable section (trapezoidal, topology-preserving form)
     with low-pass and high-pass outputs. Double precision throughout. */
 struct SvfSection
@@ -47,3 +49,4 @@ struct SvfSection
 private:
     void tick (double x, double& band, double& low) { svfStep (x, ic1, ic2, a1, a2, a3, band, low); }
 };
+} // namespace hvup::engine

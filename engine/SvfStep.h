@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace hvup::engine
+{
 /** Two doubles in one vector register: a left and a right channel processed together. */
 using Double2 = double __attribute__ ((vector_size (16)));
 
@@ -29,3 +31,4 @@ inline void svfStep (Value x, Value& ic1, Value& ic2, double a1, double a2, doub
     ic1 = flushTiny (2.0 * band - ic1);
     ic2 = flushTiny (2.0 * low - ic2);
 }
+} // namespace hvup::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace hvup::engine
+{
 /** The weight of a switch's new position during a short linear crossfade. The old and the new
     signal are mixed with weights (1 - w) and w, which add to one (an equal-gain crossfade, right
     for the correlated signals a routing switch moves between). Unlike a one-pole glide it lands
@@ -26,3 +28,4 @@ struct SwitchRamp
 
     void jumpToTarget() { current = target; }
 };
+} // namespace hvup::engine

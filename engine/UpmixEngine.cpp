@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hvup::engine
+{
 namespace
 {
 // Stage lengths of the eight diffusers in milliseconds (primes, so no two stages line up).
@@ -172,7 +174,7 @@ void UpmixEngine::updateCoefficients()
             filter->design();
         }
     }
-    lfeSlope24.target = onOff (s.lfeSlope >= 24);
+    lfeSlope24.target = onOff (s.lfeSlope >= LfeSlope::dB24);
 
     for (auto& filter : rearHighCut)
     {
@@ -213,24 +215,25 @@ void UpmixEngine::updateCoefficients()
     onPhaseVertical.target = percent (s.onPhase);
     directWidth.target = percent (s.directWidth) * h;
     heightRearLevel.target = percent (s.heightRear);
-    lfeOn.target = onOff (s.lfeMode != 0);
-    bassSplit.target = onOff (s.lfeMode == 2);
+    lfeOn.target = onOff (s.lfeMode != LfeMode::off);
+    bassSplit.target = onOff (s.lfeMode == LfeMode::bassSplit);
     lfeGainDb.target = s.lfeGain;
-    compatibility.target = onOff (s.compatibility == 1);
+    compatibility.target = onOff (s.compatibility == DownmixCompatibility::exact);
     dropVox.target = onOff (s.dropVox);
     verticalLfeExclude.target = onOff (s.verticalLfeExclude);
     outputGainDb.target = s.outputGain;
     outputGate.target = s.kill ? 0.0 : 1.0;
-    centreGain.target = s.centerMode == 0 ? 0.0 : s.centerMode == 1 ? (double) 0.70710677f : (double) 0.35355338f;
+    centreGain.target = s.centerMode == CenterMode::music ? 0.0 : s.centerMode == CenterMode::discrete ? (double) 0.70710677f : (double) 0.35355338f;
     directTrimDb.target = s.auxDirectTrim;
     ambienceTrimDb.target = s.auxAmbienceTrim;
     lfeTrimDb.target = s.auxLfeTrim;
 
     // A component leaves the bed for its stem only in "Complementary Object" mode, when it is
     // excluded and its stem bus is there to take it.
-    const bool objectMode = s.stemMode == 1;
+    const bool objectMode = s.stemMode == StemMode::complementaryObject;
     directExclusion.target = onOff (objectMode && s.excludeDirect && s.directBusActive);
     ambienceExclusion.target = onOff (objectMode && s.excludeAmbience && s.ambienceBusActive);
     lfeExclusion.target = onOff (objectMode && s.excludeLfe && s.lfeBusActive);
     downmixLfe.target = onOff (s.downmixIncludeLfe);
 }
+} // namespace hvup::engine

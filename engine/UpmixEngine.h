@@ -10,6 +10,8 @@
 #include "PhaseRotator.h"
 #include "SwitchRamp.h"
 
+namespace hvup::engine
+{
 /** Turns a stereo (or mono) input into the 12-channel 7.1.4 bed plus the direct, ambience
     and LFE stems, sample by sample with no latency, and measures its own output.
 
@@ -63,7 +65,7 @@ public:
     /** The LFE low-pass of one side at the slope the settings select. */
     const ButterworthFilter& getLfeLowPass (int side) const
     {
-        return currentSettings.lfeSlope >= 24 ? lfeLowPass24[side] : lfeLowPass12[side];
+        return currentSettings.lfeSlope >= LfeSlope::dB24 ? lfeLowPass24[side] : lfeLowPass12[side];
     }
     const ButterworthFilter& getRearHighCut (int side) const { return rearHighCut[side]; }
     const ButterworthFilter& getHeightHighCut (int index) const { return heightHighCut[index]; }
@@ -156,7 +158,7 @@ private:
     void settleSwitches();
     void startMonitorFade();
     /** The 12 output values of a monitor mode: the bed itself, or two channels and silence. */
-    static const float* monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
+    static const float* monitoredValues (MonitorMode mode, const float* bedValues, const MonitorSources& sources,
                                          float (&scratchValues)[bedChannelCount]);
 
     EnginePath path = defaultEnginePath();
@@ -192,7 +194,7 @@ private:
     SwitchRamp directExclusion, ambienceExclusion, lfeExclusion; // share moved from the bed to its stem
     SwitchRamp downmixLfe;                                        // LFE added to the ITU downmix
     SwitchRamp monitorFade;                                       // weight of incomingMonitor
-    int shownMonitor = 0, incomingMonitor = 0;
+    MonitorMode shownMonitor = MonitorMode::bed, incomingMonitor = MonitorMode::bed;
     int monitorFadeDelay = 0; // samples the incoming mode is rendered unheard before it fades in
     bool heardSinceReset = false;
 
@@ -211,3 +213,4 @@ private:
     float monoCompatibilityState = 1.0f;
     float inputCorrelation = 1.0f;
 };
+} // namespace hvup::engine

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hvup::engine
+{
 namespace
 {
 constexpr double meterSmoothing = 0.35; // share of the way to the new block value
@@ -89,3 +91,4 @@ void UpmixEngine::finishMeters (const BlockAccumulators& acc, int numSamples)
         m.frontCorrelation = (float) frontCorrelationState;
     }
 }
+} // namespace hvup::engine

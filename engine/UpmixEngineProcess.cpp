@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hvup::engine
+{
 namespace
 {
 // A NaN or infinity would lodge in every recursive state downstream and silence the plug-in
@@ -27,30 +29,30 @@ void UpmixEngine::startMonitorFade()
     // than from whatever its delay lines held when it was last left, and fades in only once
     // its delay lines hold the programme, so that their filling is never heard.
     monitorFadeDelay = 0;
-    if (incomingMonitor == 3)
+    if (incomingMonitor == MonitorMode::binaural)
     {
         binaural.clear();
         monitorFadeDelay = binaural.historySamples();
     }
 }
 
-HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (int mode, const float* bedValues, const MonitorSources& sources,
+HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (MonitorMode mode, const float* bedValues, const MonitorSources& sources,
                                            float (&scratchValues)[bedChannelCount])
 {
-    if (mode == 0)
+    if (mode == MonitorMode::bed)
         return bedValues;
     std::fill (std::begin (scratchValues), std::end (scratchValues), 0.0f);
-    if (mode == 1) // ITU downmix
+    if (mode == MonitorMode::ituDownmix)
     {
         scratchValues[0] = sources.downmix[0];
         scratchValues[1] = sources.downmix[1];
     }
-    else if (mode == 2) // the untouched source
+    else if (mode == MonitorMode::exactSource) // the untouched source
     {
         scratchValues[0] = sources.input[0];
         scratchValues[1] = sources.input[1];
     }
-    else if (mode == 3) // binaural
+    else if (mode == MonitorMode::binaural)
     {
         scratchValues[0] = sources.ears.left;
         scratchValues[1] = sources.ears.right;
@@ -156,11 +158,11 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
             }
             const bool monitorFading = incomingMonitor != shownMonitor;
             MonitorSources sources { { downmixL, downmixR }, { inL, inR }, {} };
-            if (shownMonitor == 3 || (monitorFading && incomingMonitor == 3))
+            if (shownMonitor == MonitorMode::binaural || (monitorFading && incomingMonitor == MonitorMode::binaural))
                 sources.ears = binaural.render (fullValues);
             float shownValues[bedChannelCount];
             const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
-            stemWeight = shownMonitor == 0 ? 1.0f : 0.0f;
+            stemWeight = shownMonitor == MonitorMode::bed ? 1.0f : 0.0f;
             float fadedValues[bedChannelCount];
             if (monitorFading)
             {
@@ -174,7 +176,7 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
                 for (int ch = 0; ch < bedChannelCount; ++ch)
                     fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
                 values = fadedValues;
-                stemWeight = (shownMonitor == 0 ? 1.0f - w : 0.0f) + (incomingMonitor == 0 ? w : 0.0f);
+                stemWeight = (shownMonitor == MonitorMode::bed ? 1.0f - w : 0.0f) + (incomingMonitor == MonitorMode::bed ? w : 0.0f);
                 if (monitorFade.settled())
                     shownMonitor = incomingMonitor;
             }
@@ -261,7 +263,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
             removeExcluded (count, acc);
         const auto& bedRows = anyExcluded ? k.reduced : k.full;
         // A monitor change waits for the next block, so a chunk that starts on the bed alone stays there.
-        const bool bedShown = shownMonitor == 0 && incomingMonitor == 0;
+        const bool bedShown = shownMonitor == MonitorMode::bed && incomingMonitor == MonitorMode::bed;
         mixMonitorAndStems (io, chunkStart, count, bedRows, bedShown, acc);
         writeBed (io, chunkStart, count, bedShown ? bedRows : k.monitored, acc);
     }
@@ -290,11 +292,11 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
     }
 
     const auto& s = currentSettings;
-    const bool objectMode = s.stemMode == 1;
+    const bool objectMode = s.stemMode == StemMode::complementaryObject;
     const bool directExcluded = objectMode && s.excludeDirect && s.directBusActive;
     const bool ambienceExcluded = objectMode && s.excludeAmbience && s.ambienceBusActive;
     const bool lfeExcluded = objectMode && s.excludeLfe && s.lfeBusActive;
-    const int monitor = s.monitor;
+    const MonitorMode monitor = s.monitor;
     startMonitorFade();
 
     BlockIo io;
@@ -321,9 +323,10 @@ void UpmixEngine::process (const float* const* input, int numInputChannels,
     currentMeters.directExcluded = directExcluded;
     currentMeters.ambienceExcluded = ambienceExcluded;
     currentMeters.lfeExcluded = lfeExcluded;
-    currentMeters.monitorActive = monitor != 0;
+    currentMeters.monitorActive = monitor != MonitorMode::bed;
     currentMeters.directBusActive = s.directBusActive;
     currentMeters.ambienceBusActive = s.ambienceBusActive;
     currentMeters.lfeBusActive = s.lfeBusActive;
     finishMeters (acc, numSamples);
 }
+} // namespace hvup::engine

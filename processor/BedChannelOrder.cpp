@@ -8,7 +8,7 @@ namespace
 {
 using Type = juce::AudioChannelSet::ChannelType;
 
-constexpr Type engineOrder[bedChannelCount] {
+constexpr Type engineOrder[engine::bedChannelCount] {
     juce::AudioChannelSet::left,           juce::AudioChannelSet::right,
     juce::AudioChannelSet::centre,         juce::AudioChannelSet::LFE,
     juce::AudioChannelSet::leftSurroundSide, juce::AudioChannelSet::rightSurroundSide,

@@ -23,19 +23,23 @@ struct RawReader
 
     bool on (const char* id) const noexcept { return number (id) > 0.5f; }
 
-    int32_t choice (const char* id, int32_t lastIndex) const noexcept
+    /** A choice as its mode; an index out of range clamps to the first or the last mode. */
+    template <typename Mode>
+    Mode choice (const char* id, Mode lastMode) const noexcept
     {
-        return std::clamp (static_cast<int32_t> (number (id)), int32_t { 0 }, lastIndex);
+        const auto lastIndex = static_cast<int32_t> (lastMode);
+        return static_cast<Mode> (std::clamp (static_cast<int32_t> (number (id)), int32_t { 0 }, lastIndex));
     }
 };
 } // namespace
 
-EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState& parameters, StemBusState stemBuses) noexcept
+engine::EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState& parameters, StemBusState stemBuses) noexcept
 {
+    using namespace engine;
     const RawReader read { parameters };
     EngineSettings s;
 
-    s.centerMode = read.choice (ids::centerMode, 2);
+    s.centerMode = read.choice (ids::centerMode, CenterMode::composite);
     s.dropVox = read.on (ids::dropVox);
     s.directWidth = read.number (ids::directWidth);
     s.onPhase = read.number (ids::onPhase);
@@ -49,14 +53,14 @@ EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState&
     s.ambienceLevel = read.number (ids::ambienceLevel);
     s.surroundLevel = read.number (ids::surroundLevel);
     s.rearLevel = read.number (ids::rearLevel);
-    s.lfeMode = read.choice (ids::lfeMode, 2);
+    s.lfeMode = read.choice (ids::lfeMode, LfeMode::bassSplit);
     s.lfeLpf = read.number (ids::lfeLpf);
-    s.lfeSlope = static_cast<int32_t> (read.number (ids::lfeSlope)) <= 0 ? 12 : 24;
+    s.lfeSlope = static_cast<int32_t> (read.number (ids::lfeSlope)) <= 0 ? LfeSlope::dB12 : LfeSlope::dB24;
     s.lfeGain = read.number (ids::lfeGain);
     s.lfePhase = read.number (ids::lfePhase);
     s.verticalLfeExclude = read.on (ids::verticalLfeExclude);
     s.downmixIncludeLfe = read.on (ids::downmixIncludeLfe);
-    s.stemMode = read.on (ids::stemMode) ? 1 : 0;
+    s.stemMode = read.on (ids::stemMode) ? StemMode::complementaryObject : StemMode::fullBed;
     s.excludeDirect = read.on (ids::excludeDirect);
     s.excludeAmbience = read.on (ids::excludeAmbience);
     s.excludeLfe = read.on (ids::excludeLfe);
@@ -66,8 +70,8 @@ EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState&
     s.directBusActive = stemBuses.direct;
     s.ambienceBusActive = stemBuses.ambience;
     s.lfeBusActive = stemBuses.lfe;
-    s.compatibility = read.on (ids::compatibility) ? 1 : 0;
-    s.monitor = read.choice (ids::monitor, 3);
+    s.compatibility = read.on (ids::compatibility) ? DownmixCompatibility::exact : DownmixCompatibility::broad;
+    s.monitor = read.choice (ids::monitor, MonitorMode::binaural);
     s.phaseLock = read.on (ids::phaseLock);
     s.outputGain = read.number (ids::outputGain);
     s.kill = read.on (ids::kill);

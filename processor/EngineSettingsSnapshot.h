@@ -19,7 +19,7 @@ struct StemBusState
     their index clamped to range, switches as raw value above 0.5, floats as they are.
     A parameter that cannot be found reads as 0. Safe on the audio thread (no allocation,
     no lock: one lookup and one atomic load per parameter). */
-EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState& parameters, StemBusState stemBuses) noexcept;
+engine::EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState& parameters, StemBusState stemBuses) noexcept;
 
 /** The raw value of a parameter, 0 when there is no parameter of that ID. */
 float readRawParameter (const juce::AudioProcessorValueTreeState& parameters, const char* id) noexcept;

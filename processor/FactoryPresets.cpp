@@ -39,7 +39,7 @@ std::array<PresetValue, 25> presetValues (const FactoryPreset& p) noexcept
         { ids::lfeLpf, p.lfeLpfHz },
         { ids::lfeGain, p.lfeGainDb },
         { ids::lfePhase, p.lfePhaseDeg },
-        { ids::lfeSlope, p.lfeSlopeDbPerOct > 23 ? 1.0f : 0.0f },
+        { ids::lfeSlope, p.lfeSlope >= LfeSlope::dB24 ? 1.0f : 0.0f },
     } };
 }
 } // namespace hvup

@@ -135,7 +135,7 @@ void BrellwickHalvaneUpmixProcessor::processBlock (juce::AudioBuffer<float>& buf
     publishMeters();
 }
 
-EngineSettings BrellwickHalvaneUpmixProcessor::makeEngineSettings() const noexcept
+hvup::engine::EngineSettings BrellwickHalvaneUpmixProcessor::makeEngineSettings() const noexcept
 {
     return hvup::snapshotEngineSettings (parameters, { isAuxBusActive (0), isAuxBusActive (1), isAuxBusActive (2) });
 }

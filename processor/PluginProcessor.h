@@ -73,7 +73,7 @@ public:
     SettingsSlots getSettingsSlots() const;
 
     /** This block's parameter values and stem-bus state as the engine's settings record. */
-    EngineSettings makeEngineSettings() const noexcept;
+    hvup::engine::EngineSettings makeEngineSettings() const noexcept;
 
     /** Stem bus k (0 "Direct / Lead", 1 "Ambience / Height", 2 "LFE") exists, is enabled and
         has at least one channel. */
@@ -81,7 +81,7 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     const PublishedMeters& getPublishedMeters() const noexcept { return meters; }
-    const UpmixEngine& getEngine() const noexcept { return engine; }
+    const hvup::engine::UpmixEngine& getEngine() const noexcept { return engine; }
 
     /** The editor shows its detail view; stored with the plug-in state. Atomic because a
         host may save or restore on its own thread while the editor toggles the view. */
@@ -105,7 +105,7 @@ private:
     void showWritesInFlight (juce::ValueTree& state);
 
     juce::AudioProcessorValueTreeState parameters;
-    UpmixEngine engine;
+    hvup::engine::UpmixEngine engine;
     PublishedMeters meters;
     SettingsSlots slots;
     int lastPresetIndex = 0;

@@ -29,7 +29,7 @@ PublishedMeters::PublishedMeters() noexcept
     fillAll (stemPeakDb, emptyLevelDb);
 }
 
-void PublishedMeters::storeEngineMeters (const EngineMeters& m) noexcept
+void PublishedMeters::storeEngineMeters (const hvup::engine::EngineMeters& m) noexcept
 {
     storeAll (inputPeakDb, m.inputPeakDb);
     storeAll (bedPeakDb, m.bedPeakDb);

@@ -13,11 +13,11 @@ struct PublishedMeters
     PublishedMeters() noexcept;
 
     /** Stores every field that the engine measures, from its record of the last block. */
-    void storeEngineMeters (const EngineMeters& engineMeters) noexcept;
+    void storeEngineMeters (const hvup::engine::EngineMeters& engineMeters) noexcept;
 
     std::atomic<float> inputPeakDb[2];
-    std::atomic<float> bedPeakDb[bedChannelCount];   // engine bed order
-    std::atomic<float> bedRmsDb[bedChannelCount];    // engine bed order
+    std::atomic<float> bedPeakDb[hvup::engine::bedChannelCount];   // engine bed order
+    std::atomic<float> bedRmsDb[hvup::engine::bedChannelCount];    // engine bed order
     std::atomic<float> stemPeakDb[3];                // direct, ambience, LFE stem
     std::atomic<float> lfePeakDb { -200.0f };
     std::atomic<float> bedMaxPeakDb { -200.0f };

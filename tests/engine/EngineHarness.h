@@ -9,6 +9,8 @@
 
 namespace enginetest
 {
+using namespace hvup::engine;
+
 constexpr double pi = 3.14159265358979323846;
 
 inline double dbOf (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); }
@@ -45,7 +47,7 @@ inline EngineSettings randomSettings (std::mt19937& rng)
     auto uniform = [&rng] (float lo, float hi) { return std::uniform_real_distribution<float> (lo, hi) (rng); };
     auto pick = [&rng] (int count) { return std::uniform_int_distribution<int> (0, count - 1) (rng); };
     EngineSettings s;
-    s.centerMode = pick (3);
+    s.centerMode = static_cast<CenterMode> (pick (3));
     s.dropVox = pick (2) == 1;
     s.directWidth = uniform (0, 100);
     s.onPhase = uniform (0, 100);
@@ -59,9 +61,9 @@ inline EngineSettings randomSettings (std::mt19937& rng)
     s.ambienceLevel = uniform (0, 150);
     s.surroundLevel = uniform (0, 100);
     s.rearLevel = uniform (0, 100);
-    s.lfeMode = pick (3);
+    s.lfeMode = static_cast<LfeMode> (pick (3));
     s.lfeLpf = uniform (40, 120);
-    s.lfeSlope = pick (2) == 1 ? 24 : 12;
+    s.lfeSlope = pick (2) == 1 ? LfeSlope::dB24 : LfeSlope::dB12;
     s.lfeGain = uniform (-24, 6);
     s.lfePhase = uniform (-180, 180);
     s.verticalLfeExclude = pick (2) == 1;

@@ -92,7 +92,7 @@ TEST (EngineContract, InPlaceInputGivesTheSameOutputAsSeparateBuffers)
     const auto x = programme (0, 4096, 48000.0), y = programme (1, 4096, 48000.0);
     EngineSettings s;
     activateStems (s);
-    for (int monitor : { 0, 2, 3 })
+    for (MonitorMode monitor : { MonitorMode::bed, MonitorMode::exactSource, MonitorMode::binaural })
     {
         s.monitor = monitor;
         Harness separate;
@@ -118,7 +118,7 @@ TEST (EngineContract, InPlaceInputGivesTheSameOutputAsSeparateBuffers)
             engine.process (in, 2, b, 12, d, 2, a, 2, l, 1, 512);
         }
         for (int c = 0; c < 12; ++c)
-            EXPECT_EQ (bed.channels[(size_t) c], separate.bed[(size_t) c]) << "monitor " << monitor << " channel " << c;
+            EXPECT_EQ (bed.channels[(size_t) c], separate.bed[(size_t) c]) << "monitor " << static_cast<int> (monitor) << " channel " << c;
         EXPECT_EQ (stems.channels[0], separate.direct[0]);
     }
 }
@@ -179,9 +179,9 @@ TEST (EngineLifecycle, OutOfRangeSettingsBehaveLikeTheNearestLegalOnes)
         { "LFE low-pass below 30 Hz", [] (EngineSettings& s) { s.lfeLpf = 1.0f; }, [] (EngineSettings& s) { s.lfeLpf = 30.0f; } },
         { "LFE phase -720", [] (EngineSettings& s) { s.lfePhase = -720.0f; }, [] (EngineSettings& s) { s.lfePhase = -179.0f; } },
         { "LFE phase -180", [] (EngineSettings& s) { s.lfePhase = -180.0f; }, [] (EngineSettings& s) { s.lfePhase = -179.0f; } },
-        { "centre mode 9", [] (EngineSettings& s) { s.centerMode = 9; }, [] (EngineSettings& s) { s.centerMode = 2; } },
+        { "centre mode 9", [] (EngineSettings& s) { s.centerMode = static_cast<CenterMode> (9); }, [] (EngineSettings& s) { s.centerMode = CenterMode::composite; } },
         { "decorrelation 400 %", [] (EngineSettings& s) { s.decorrelation = 400.0f; }, [] (EngineSettings& s) { s.decorrelation = 100.0f; } },
-        { "LFE slope 48", [] (EngineSettings& s) { s.lfeSlope = 48; }, [] (EngineSettings& s) { s.lfeSlope = 24; } },
+        { "LFE slope 48", [] (EngineSettings& s) { s.lfeSlope = static_cast<LfeSlope> (48); }, [] (EngineSettings& s) { s.lfeSlope = LfeSlope::dB24; } },
         { "high cuts at 20 kHz are off", [] (EngineSettings& s) { s.rearHighCut = s.heightHighCut = 20000.0f; },
           [] (EngineSettings& s) { s.rearHighCut = s.heightHighCut = 19999.0f; } },
     };

@@ -27,7 +27,7 @@ std::vector<float> lowBand (const std::vector<float>& x, const EngineSettings& s
 {
     ButterworthFilter f;
     f.cutoffHz = std::clamp ((double) s.lfeLpf, 30.0, 240.0);
-    f.slope = s.lfeSlope >= 24 ? 24 : 12;
+    f.slope = s.lfeSlope >= LfeSlope::dB24 ? 24 : 12;
     f.setSampleRate (48000.0);
     std::vector<float> y (x.size());
     for (size_t n = 0; n < x.size(); ++n)
@@ -42,24 +42,24 @@ TEST (EngineRender, ExactFoldDownReproducesTheBassSplitInput)
     for (int trial = 0; trial < 8; ++trial)
     {
         auto s = randomSettings (rng);
-        s.compatibility = 1;
+        s.compatibility = DownmixCompatibility::exact;
         s.downmixIncludeLfe = false;
-        s.stemMode = trial % 2; // the fold-down is of the full render either way: no stems active
+        s.stemMode = static_cast<StemMode> (trial % 2); // the fold-down is of the full render either way: no stems active
         Harness h;
         h.settle (s);
         h.render (stereo().left, &stereo().right);
 
         const auto lowL = lowBand (stereo().left, s);
         const auto lowR = lowBand (stereo().right, s);
-        const float split = s.lfeMode == 2 ? 1.0f : 0.0f;
+        const float split = s.lfeMode == LfeMode::bassSplit ? 1.0f : 0.0f;
         double worst = 0.0;
         for (size_t n = 0; n < stereo().left.size(); ++n)
         {
             worst = std::max (worst, (double) std::fabs (h.foldDown (0, n) - (stereo().left[n] - split * lowL[n])));
             worst = std::max (worst, (double) std::fabs (h.foldDown (1, n) - (stereo().right[n] - split * lowR[n])));
         }
-        EXPECT_LT (dbOf (worst), -110.0) << "trial " << trial << " lfeMode " << s.lfeMode;
-        if (s.lfeMode != 2)
+        EXPECT_LT (dbOf (worst), -110.0) << "trial " << trial << " lfeMode " << static_cast<int> (s.lfeMode);
+        if (s.lfeMode != LfeMode::bassSplit)
         {
             EXPECT_GT (h.engine.meters().ituMatchPercent, 99.99f);
         }
@@ -72,8 +72,8 @@ TEST (EngineRender, ComplementaryStemsTakeTheirComponentsOutOfTheBed)
     for (int trial = 0; trial < 4; ++trial)
     {
         auto base = randomSettings (rng);
-        base.compatibility = trial % 2;
-        auto renderWith = [&] (int stemMode, bool d, bool a, bool l, float trimDb = 0.0f) {
+        base.compatibility = static_cast<DownmixCompatibility> (trial % 2);
+        auto renderWith = [&] (StemMode stemMode, bool d, bool a, bool l, float trimDb = 0.0f) {
             auto s = base;
             s.stemMode = stemMode;
             s.excludeDirect = d;
@@ -87,15 +87,15 @@ TEST (EngineRender, ComplementaryStemsTakeTheirComponentsOutOfTheBed)
             return h;
         };
 
-        const auto full = renderWith (0, true, true, true);
+        const auto full = renderWith (StemMode::fullBed, true, true, true);
         for (const auto* stem : { &full->direct[0], &full->direct[1], &full->ambience[0], &full->ambience[1], &full->lfe })
             EXPECT_EQ (peak (*stem), 0.0) << "the full-bed mode leaves active stems silent";
 
-        const auto noDirect = renderWith (1, true, false, false);
-        const auto noAmbience = renderWith (1, false, true, false);
-        const auto noLfe = renderWith (1, false, false, true);
-        const auto nothing = renderWith (1, true, true, true);
-        const auto noDirectTrimmed = renderWith (1, true, false, false, -6.0f);
+        const auto noDirect = renderWith (StemMode::complementaryObject, true, false, false);
+        const auto noAmbience = renderWith (StemMode::complementaryObject, false, true, false);
+        const auto noLfe = renderWith (StemMode::complementaryObject, false, false, true);
+        const auto nothing = renderWith (StemMode::complementaryObject, true, true, true);
+        const auto noDirectTrimmed = renderWith (StemMode::complementaryObject, true, false, false, -6.0f);
         const float t = std::pow (10.0f, -6.0f / 20.0f);
 
         for (int ch = 0; ch < bedChannelCount; ++ch)
@@ -128,7 +128,7 @@ TEST (EngineRender, AnExclusionNeedsItsBusActive)
     EngineSettings s; // Complementary Object with every exclusion on, but no stem bus active
     Harness withoutBuses, fullBed;
     withoutBuses.settle (s);
-    s.stemMode = 0;
+    s.stemMode = StemMode::fullBed;
     fullBed.settle (s);
     withoutBuses.render (stereo().left, &stereo().right);
     fullBed.render (stereo().left, &stereo().right);
@@ -142,43 +142,44 @@ TEST (EngineRender, MonitorModesReplaceTheBedOnTheFirstTwoChannels)
     activateStems (s);
     s.downmixIncludeLfe = true;
     auto full = s;
-    full.stemMode = 0;
+    full.stemMode = StemMode::fullBed;
     Harness fullRender;
     fullRender.settle (full);
     fullRender.render (stereo().left, &stereo().right);
 
-    for (int monitor : { 1, 2, 3, 7 })
+    const auto beyondLastMode = static_cast<MonitorMode> (7);
+    for (MonitorMode monitor : { MonitorMode::ituDownmix, MonitorMode::exactSource, MonitorMode::binaural, beyondLastMode })
     {
         s.monitor = monitor;
         Harness h;
         h.settle (s);
         h.render (stereo().left, &stereo().right);
         for (int ch = 2; ch < bedChannelCount; ++ch)
-            EXPECT_EQ (peak (h.bed[(size_t) ch]), 0.0) << "monitor " << monitor << " channel " << ch;
+            EXPECT_EQ (peak (h.bed[(size_t) ch]), 0.0) << "monitor " << static_cast<int> (monitor) << " channel " << ch;
         for (const auto* stem : { &h.direct[0], &h.ambience[0], &h.lfe })
-            EXPECT_EQ (peak (*stem), 0.0) << "monitor " << monitor;
+            EXPECT_EQ (peak (*stem), 0.0) << "monitor " << static_cast<int> (monitor);
         EXPECT_EQ (h.engine.meters().stemPeakDb[0], -240.0f);
         EXPECT_EQ (h.engine.meters().bedPeakDb[5], -240.0f);
         EXPECT_TRUE (h.engine.meters().monitorActive);
 
         for (size_t n = 0; n < h.bed[0].size(); n += 7)
         {
-            if (monitor == 1) // the downmix of the full render, LFE added at unity
+            if (monitor == MonitorMode::ituDownmix) // the downmix of the full render, LFE added at unity
             {
                 ASSERT_NEAR (h.bed[0][n], fullRender.foldDown (0, n) + fullRender.bed[3][n], 1.0e-6f) << n;
                 ASSERT_NEAR (h.bed[1][n], fullRender.foldDown (1, n) + fullRender.bed[3][n], 1.0e-6f) << n;
             }
-            if (monitor == 2)
+            if (monitor == MonitorMode::exactSource)
             {
                 ASSERT_EQ (h.bed[0][n], stereo().left[n]);
                 ASSERT_EQ (h.bed[1][n], stereo().right[n]);
             }
-            if (monitor == 7)
+            if (monitor == beyondLastMode)
             {
                 ASSERT_EQ (h.bed[0][n], 0.0f);
             }
         }
-        if (monitor == 3)
+        if (monitor == MonitorMode::binaural)
         {
             EXPECT_GT (rms (h.bed[0]), 0.05);
         }
@@ -252,7 +253,7 @@ TEST (EngineRender, BassSplitIsAnExactCrossoverAndTheLfeCarriesBothLowBands)
         EXPECT_NEAR (dbOf (rms (mains, 48000) / rms (tone, 48000)), c.expectedDb, 0.05) << c.hz << " Hz";
     }
 
-    s.lfeMode = 0;
+    s.lfeMode = LfeMode::off;
     Harness off;
     off.settle (s);
     off.render (stereo().left, &stereo().right);

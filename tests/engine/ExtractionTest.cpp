@@ -12,7 +12,7 @@ EngineSettings stemProbe (float separation, float sensitivity)
 {
     EngineSettings s;
     activateStems (s);
-    s.lfeMode = 0; // the stems then carry the untouched input between them
+    s.lfeMode = LfeMode::off; // the stems then carry the untouched input between them
     s.separation = separation;
     s.transientSens = sensitivity;
     return s;

@@ -19,14 +19,14 @@ struct Configuration
 inline const Configuration configurations[] {
     { "defaults", 48000.0, 512, [] (EngineSettings&) {} },
     { "stems", 48000.0, 512, [] (EngineSettings& s) { activateStems (s); } },
-    { "itu", 48000.0, 512, [] (EngineSettings& s) { s.monitor = 1; s.downmixIncludeLfe = true; } },
-    { "source", 48000.0, 512, [] (EngineSettings& s) { s.monitor = 2; } },
-    { "binaural", 44100.0, 100, [] (EngineSettings& s) { s.monitor = 3; activateStems (s); } },
+    { "itu", 48000.0, 512, [] (EngineSettings& s) { s.monitor = MonitorMode::ituDownmix; s.downmixIncludeLfe = true; } },
+    { "source", 48000.0, 512, [] (EngineSettings& s) { s.monitor = MonitorMode::exactSource; } },
+    { "binaural", 44100.0, 100, [] (EngineSettings& s) { s.monitor = MonitorMode::binaural; activateStems (s); } },
     { "exact", 48000.0, 512, [] (EngineSettings& s) {
-          s.compatibility = 1; s.centerMode = 1; s.onPhase = 50.0f; s.dropVox = true; s.phaseLock = true;
+          s.compatibility = DownmixCompatibility::exact; s.centerMode = CenterMode::discrete; s.onPhase = 50.0f; s.dropVox = true; s.phaseLock = true;
           s.rearHighCut = 6000.0f; s.heightHighCut = 9000.0f; activateStems (s); s.auxAmbienceTrim = -6.0f; } },
     { "lfe", 96000.0, 333, [] (EngineSettings& s) {
-          s.lfeMode = 1; s.lfePhase = -90.0f; s.lfeSlope = 12; s.lfeGain = 3.0f; s.outputGain = -3.0f; s.centerMode = 2;
+          s.lfeMode = LfeMode::parallelSend; s.lfePhase = -90.0f; s.lfeSlope = LfeSlope::dB12; s.lfeGain = 3.0f; s.outputGain = -3.0f; s.centerMode = CenterMode::composite;
           s.directWidth = 80.0f; s.ambienceLevel = 150.0f; s.decorrelation = 100.0f; s.lfeBusActive = true; } },
 };
 

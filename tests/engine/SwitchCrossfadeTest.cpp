@@ -81,16 +81,16 @@ std::vector<const std::vector<float>*> outputsOf (const Harness& h)
 }
 
 const SwitchCase switchCases[] {
-    { "stem mode to Full 7.1.4 Bed", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.stemMode = 0; } },
-    { "stem mode to Complementary Object", [] (EngineSettings& s) { s.stemMode = 0; }, [] (EngineSettings& s) { s.stemMode = 1; } },
+    { "stem mode to Full 7.1.4 Bed", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.stemMode = StemMode::fullBed; } },
+    { "stem mode to Complementary Object", [] (EngineSettings& s) { s.stemMode = StemMode::fullBed; }, [] (EngineSettings& s) { s.stemMode = StemMode::complementaryObject; } },
     { "exclude direct off", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.excludeDirect = false; } },
     { "exclude ambience on", [] (EngineSettings& s) { s.excludeAmbience = false; }, [] (EngineSettings& s) { s.excludeAmbience = true; } },
     { "exclude LFE off, trimmed", [] (EngineSettings& s) { s.auxLfeTrim = -6.0f; }, [] (EngineSettings& s) { s.excludeLfe = false; } },
-    { "monitor bed to ITU downmix", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.monitor = 1; } },
-    { "monitor ITU downmix to bed", [] (EngineSettings& s) { s.monitor = 1; }, [] (EngineSettings& s) { s.monitor = 0; } },
-    { "monitor bed to Exact Source", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.monitor = 2; } },
-    { "monitor Binaural to bed", [] (EngineSettings& s) { s.monitor = 3; }, [] (EngineSettings& s) { s.monitor = 0; } },
-    { "downmix includes LFE", [] (EngineSettings& s) { s.monitor = 1; }, [] (EngineSettings& s) { s.downmixIncludeLfe = true; } },
+    { "monitor bed to ITU downmix", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.monitor = MonitorMode::ituDownmix; } },
+    { "monitor ITU downmix to bed", [] (EngineSettings& s) { s.monitor = MonitorMode::ituDownmix; }, [] (EngineSettings& s) { s.monitor = MonitorMode::bed; } },
+    { "monitor bed to Exact Source", [] (EngineSettings&) {}, [] (EngineSettings& s) { s.monitor = MonitorMode::exactSource; } },
+    { "monitor Binaural to bed", [] (EngineSettings& s) { s.monitor = MonitorMode::binaural; }, [] (EngineSettings& s) { s.monitor = MonitorMode::bed; } },
+    { "downmix includes LFE", [] (EngineSettings& s) { s.monitor = MonitorMode::ituDownmix; }, [] (EngineSettings& s) { s.downmixIncludeLfe = true; } },
 };
 } // namespace
 
@@ -121,7 +121,7 @@ TEST (SwitchCrossfade, TheLfeBandOfEitherSlopeIsCurrentWhenTheSlopeChanges)
     // carry it on through the diffusers, as after any smoothed change.)
     for (const auto& [from, to] : { std::pair { 24, 12 }, std::pair { 12, 24 } })
     {
-        const int slopeFrom = from, slopeTo = to;
+        const auto slopeFrom = static_cast<LfeSlope> (from), slopeTo = static_cast<LfeSlope> (to);
         const auto switched = render ([slopeFrom] (EngineSettings& s) { s.lfeSlope = slopeFrom; }, [slopeTo] (EngineSettings& s) { s.lfeSlope = slopeTo; });
         const auto never = render ([slopeTo] (EngineSettings& s) { s.lfeSlope = slopeTo; }, nullptr);
         for (int side = 0; side < 2; ++side)

@@ -150,9 +150,9 @@ TEST (ManualFigures, PresetTableHoldsTheFactoryPresetsValues)
 
         EXPECT_EQ (cells[0], juce::String (static_cast<int> (i) + 1));
         EXPECT_EQ (cell ("Preset"), preset.name);
-        EXPECT_EQ (cell ("Center mode"), choiceName ("centerMode", preset.centerMode));
-        EXPECT_EQ (cell ("LFE mode"), choiceName ("lfeMode", preset.lfeMode));
-        EXPECT_EQ (cell ("Compatibility"), choiceName ("compatibility", preset.compatibility));
+        EXPECT_EQ (cell ("Center mode"), choiceName ("centerMode", static_cast<int> (preset.centerMode)));
+        EXPECT_EQ (cell ("LFE mode"), choiceName ("lfeMode", static_cast<int> (preset.lfeMode)));
+        EXPECT_EQ (cell ("Compatibility"), choiceName ("compatibility", static_cast<int> (preset.compatibility)));
         EXPECT_EQ (cell ("Separation"), percent (preset.separation));
         EXPECT_EQ (cell ("Ambience"), percent (preset.ambienceLevel));
         EXPECT_EQ (cell ("Surround"), percent (preset.surroundLevel));
@@ -241,15 +241,15 @@ namespace
 /** The engine's settled QC after rendering a programme whose ITU fold-down is the input
     itself (everything direct, no centre, width, lift or LFE), except for an on-phase lift
     that raises the fold-down's level by a known amount. */
-EngineMeters settledMeters (double correlation, float onPhasePercent)
+enginetest::EngineMeters settledMeters (double correlation, float onPhasePercent)
 {
     using namespace enginetest;
     EngineSettings s;
     s.separation = 0.0f;
     s.directWidth = 0.0f;
     s.onPhase = onPhasePercent;
-    s.lfeMode = 0;
-    s.compatibility = 0;
+    s.lfeMode = LfeMode::off;
+    s.compatibility = DownmixCompatibility::broad;
 
     // Two sines with whole cycles in every 512-sample block are uncorrelated over each block,
     // so the right channel's correlation with the left is exactly `correlation`.
@@ -276,7 +276,7 @@ TEST (ManualFigures, TheEnginesVerdictUsesTheManualsLimits)
     const auto correlationLimit = qcLimit (table, "correlation");
 
     int passes = 0, warnings = 0;
-    auto check = [&] (const EngineMeters& m) {
+    auto check = [&] (const enginetest::EngineMeters& m) {
         // Readings on a limit itself are left out: there the float comparison decides.
         if (std::abs (std::abs (m.downmixErrorDb) - errorLimit) < 1.0e-3 || std::abs (m.monoCompatibility - correlationLimit) < 1.0e-3)
             return;

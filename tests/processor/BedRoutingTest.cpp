@@ -6,6 +6,7 @@
 
 namespace
 {
+using namespace hvup::engine;
 using Set = juce::AudioChannelSet;
 
 constexpr double sampleRate = 48000.0;

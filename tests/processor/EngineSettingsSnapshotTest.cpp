@@ -4,6 +4,8 @@
 
 #include <functional>
 
+using namespace hvup::engine;
+
 namespace
 {
 struct FieldCase
@@ -92,7 +94,7 @@ TEST (EngineSettingsSnapshot, EveryParameterReachesItsFieldWithItsConversion)
 {
     using S = const EngineSettings&;
     const std::vector<FieldCase> cases {
-        { "centerMode", 2.0f, [] (S s) { return s.centerMode; }, 2 },
+        { "centerMode", 2.0f, [] (S s) { return static_cast<double> (s.centerMode); }, 2 },
         { "dropVox", 1.0f, [] (S s) { return s.dropVox; }, 1 },
         { "directWidth", 61.3f, [] (S s) { return s.directWidth; }, 61.3 },
         { "onPhase", 12.5f, [] (S s) { return s.onPhase; }, 12.5 },
@@ -106,22 +108,22 @@ TEST (EngineSettingsSnapshot, EveryParameterReachesItsFieldWithItsConversion)
         { "ambienceLevel", 140.0f, [] (S s) { return s.ambienceLevel; }, 140.0 },
         { "surroundLevel", 15.0f, [] (S s) { return s.surroundLevel; }, 15.0 },
         { "rearLevel", 33.0f, [] (S s) { return s.rearLevel; }, 33.0 },
-        { "lfeMode", 1.0f, [] (S s) { return s.lfeMode; }, 1 },
+        { "lfeMode", 1.0f, [] (S s) { return static_cast<double> (s.lfeMode); }, 1 },
         { "lfeLpf", 110.0f, [] (S s) { return s.lfeLpf; }, 110.0 },
-        { "lfeSlope", 0.0f, [] (S s) { return s.lfeSlope; }, 12 },
+        { "lfeSlope", 0.0f, [] (S s) { return static_cast<double> (s.lfeSlope); }, 12 },
         { "lfeGain", -7.5f, [] (S s) { return s.lfeGain; }, -7.5 },
         { "lfePhase", -135.0f, [] (S s) { return s.lfePhase; }, -135.0 },
         { "verticalLfeExclude", 0.0f, [] (S s) { return s.verticalLfeExclude; }, 0 },
         { "downmixIncludeLfe", 1.0f, [] (S s) { return s.downmixIncludeLfe; }, 1 },
-        { "stemMode", 0.0f, [] (S s) { return s.stemMode; }, 0 },
+        { "stemMode", 0.0f, [] (S s) { return static_cast<double> (s.stemMode); }, 0 },
         { "excludeDirect", 0.0f, [] (S s) { return s.excludeDirect; }, 0 },
         { "excludeAmbience", 0.0f, [] (S s) { return s.excludeAmbience; }, 0 },
         { "excludeLfe", 0.0f, [] (S s) { return s.excludeLfe; }, 0 },
         { "auxDirectTrim", -3.0f, [] (S s) { return s.auxDirectTrim; }, -3.0 },
         { "auxAmbienceTrim", 4.5f, [] (S s) { return s.auxAmbienceTrim; }, 4.5 },
         { "auxLfeTrim", -24.0f, [] (S s) { return s.auxLfeTrim; }, -24.0 },
-        { "compatibility", 1.0f, [] (S s) { return s.compatibility; }, 1 },
-        { "monitor", 3.0f, [] (S s) { return s.monitor; }, 3 },
+        { "compatibility", 1.0f, [] (S s) { return static_cast<double> (s.compatibility); }, 1 },
+        { "monitor", 3.0f, [] (S s) { return static_cast<double> (s.monitor); }, 3 },
         { "phaseLock", 1.0f, [] (S s) { return s.phaseLock; }, 1 },
         { "outputGain", 9.5f, [] (S s) { return s.outputGain; }, 9.5 },
         { "kill", 1.0f, [] (S s) { return s.kill; }, 1 },
@@ -142,9 +144,9 @@ TEST (EngineSettingsSnapshot, TheLfeSlopeChoiceMapsToDecibelsPerOctave)
 {
     ProcessorHarness harness;
     harness.setPlain ("lfeSlope", 0.0f);
-    EXPECT_EQ (harness.processor->makeEngineSettings().lfeSlope, 12);
+    EXPECT_EQ (harness.processor->makeEngineSettings().lfeSlope, LfeSlope::dB12);
     harness.setPlain ("lfeSlope", 1.0f);
-    EXPECT_EQ (harness.processor->makeEngineSettings().lfeSlope, 24);
+    EXPECT_EQ (harness.processor->makeEngineSettings().lfeSlope, LfeSlope::dB24);
 }
 
 TEST (EngineSettingsSnapshot, BusFlagsFollowTheEnabledStemBuses)
@@ -180,10 +182,10 @@ TEST (EngineSettingsSnapshot, MissingParametersReadAsZero)
 {
     BareProcessor bare;
     const auto s = hvup::snapshotEngineSettings (bare.tree, { true, false, true });
-    EXPECT_EQ (s.centerMode, 0);
-    EXPECT_EQ (s.lfeMode, 0);
-    EXPECT_EQ (s.lfeSlope, 12);
-    EXPECT_EQ (s.stemMode, 0);
+    EXPECT_EQ (s.centerMode, CenterMode::music);
+    EXPECT_EQ (s.lfeMode, LfeMode::off);
+    EXPECT_EQ (s.lfeSlope, LfeSlope::dB12);
+    EXPECT_EQ (s.stemMode, StemMode::fullBed);
     EXPECT_FALSE (s.verticalLfeExclude);
     EXPECT_FALSE (s.excludeDirect);
     EXPECT_EQ (s.directWidth, 0.0f);

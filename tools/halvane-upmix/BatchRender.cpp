@@ -18,16 +18,17 @@ namespace
 const char* const demoBaseName = "halvane-demo";
 
 /** The file-name ending of each monitor mode's render. */
-juce::String monitorSuffix (int monitor)
+juce::String monitorSuffix (engine::MonitorMode monitor)
 {
     switch (monitor)
     {
-        case 1:
+        case engine::MonitorMode::ituDownmix:
             return "-itu-downmix";
-        case 2:
+        case engine::MonitorMode::exactSource:
             return "-source";
-        case 3:
+        case engine::MonitorMode::binaural:
             return "-binaural";
+        case engine::MonitorMode::bed:
         default:
             return "-714";
     }
@@ -117,7 +118,7 @@ bool writeReport (const juce::String& path, const juce::String& json, bool force
 }
 } // namespace
 
-int renderAll (const CommandLine& options, const ParameterValues& values, int monitor)
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor)
 {
     const bool demo = options.inputs.isEmpty();
     const int count = demo ? 1 : options.inputs.size();

@@ -9,7 +9,7 @@ namespace hvup::render
 /** Renders every input of the command line (or the demo programme when there is none)
     with the given parameter values, in parallel, and prints the QC summaries. Returns the
     process exit status: 0 when every file rendered, 1 when one failed, 130 when interrupted. */
-int renderAll (const CommandLine& options, const ParameterValues& values, int monitor);
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor);
 
 /** The files a render to `bed` writes: the bed, and with `stems` NAME-direct.wav,
     NAME-ambience.wav and NAME-lfe.wav beside it. */

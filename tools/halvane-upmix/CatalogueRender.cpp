@@ -59,8 +59,8 @@ bool resolveSettings (BrellwickHalvaneUpmixProcessor& processor, const Parameter
         if (! applyAssignment (processor, assignment, error))
             return false;
 
-    request.monitor = monitorIndex (processor);
-    if (request.monitor != 0 && options.stems)
+    request.monitor = monitorMode (processor);
+    if (request.monitor != engine::MonitorMode::bed && options.stems)
     {
         error = "--stems needs the monitor at \"7.1.4 Bed\"; the other monitor modes silence the stems";
         return false;

@@ -158,8 +158,8 @@ juce::String listPresets()
     for (int i = 1; i < names.size() && i <= hvup::numFactoryPresets; ++i)
     {
         const auto& p = hvup::factoryPresets[static_cast<size_t> (i - 1)];
-        text << juce::String (i).paddedLeft (' ', 2) << "  " << names[i].paddedRight (' ', 22) << "  centre " << centreModes[p.centerMode] << ", "
-             << lfeModes[p.lfeMode] << " " << juce::String (p.lfeLpfHz) << " Hz, " << compatibilities[p.compatibility] << " downmix, separation "
+        text << juce::String (i).paddedLeft (' ', 2) << "  " << names[i].paddedRight (' ', 22) << "  centre " << centreModes[static_cast<int> (p.centerMode)] << ", "
+             << lfeModes[static_cast<int> (p.lfeMode)] << " " << juce::String (p.lfeLpfHz) << " Hz, " << compatibilities[static_cast<int> (p.compatibility)] << " downmix, separation "
              << juce::String (p.separation) << " %, ambience " << juce::String (p.ambienceLevel) << " %\n";
     }
     return text;
@@ -289,10 +289,10 @@ juce::StringPairArray describeSettings (juce::AudioProcessor& processor)
     return settings;
 }
 
-int monitorIndex (BrellwickHalvaneUpmixProcessor& processor)
+engine::MonitorMode monitorMode (BrellwickHalvaneUpmixProcessor& processor)
 {
     if (auto* p = findParameter (processor, hvup::ids::monitor))
-        return juce::roundToInt (p->convertFrom0to1 (p->getValue()));
-    return 0;
+        return static_cast<engine::MonitorMode> (juce::roundToInt (p->convertFrom0to1 (p->getValue())));
+    return engine::MonitorMode::bed;
 }
 } // namespace hvup::render

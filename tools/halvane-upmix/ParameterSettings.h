@@ -38,6 +38,6 @@ bool applyAssignment (BrellwickHalvaneUpmixProcessor& processor, const Assignmen
 /** The current value text of every parameter, by ID, for the report. */
 juce::StringPairArray describeSettings (juce::AudioProcessor& processor);
 
-/** The processor's current monitor choice index (0 is "7.1.4 Bed"). */
-int monitorIndex (BrellwickHalvaneUpmixProcessor& processor);
+/** The processor's current monitor choice as the engine's mode. */
+engine::MonitorMode monitorMode (BrellwickHalvaneUpmixProcessor& processor);
 } // namespace hvup::render

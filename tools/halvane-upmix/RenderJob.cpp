@@ -140,7 +140,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     };
 
     std::uint32_t bedMask = bedChannelMask();
-    if (request.monitor == 0)
+    if (request.monitor == engine::MonitorMode::bed)
     {
         std::vector<int> channels;
         juce::StringArray names;
@@ -194,7 +194,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         }
     }
 
-    QcCollector qc (channelNames, rate, stems && request.monitor == 0);
+    QcCollector qc (channelNames, rate, stems && request.monitor == engine::MonitorMode::bed);
     const int inputChannels = source->numChannels();
     const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
     const int chunkCapacity = hostBlockSize * blocksPerRead;

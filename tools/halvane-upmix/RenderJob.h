@@ -31,7 +31,7 @@ struct RenderRequest
     SampleFormat format = SampleFormat::int24;
     bool force = false;
     ParameterValues parameterValues;
-    int monitor = 0;                // 0 renders the 7.1.4 bed; others a stereo file
+    engine::MonitorMode monitor = engine::MonitorMode::bed; // the bed is 12 channels; other modes a stereo file
     std::optional<NormalisationRequest> normalisation; // --loudness-target: measure, then write
     bool measureLoudness = false;   // --loudness (implied by a loudness target)
 };

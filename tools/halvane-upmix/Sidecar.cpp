@@ -66,7 +66,7 @@ juce::String settingsFingerprint (const juce::StringArray& parameterIds, const R
     // The exact bits of each value, so that no rounding in a printed form hides a change.
     juce::String text;
     text << "format=" << static_cast<int> (request.format) << ";stems=" << (request.targets.stems ? 1 : 0)
-         << ";monitor=" << request.monitor;
+         << ";monitor=" << static_cast<int> (request.monitor);
     // A loudness target changes the written samples; measuring alone only adds to the report.
     if (request.normalisation.has_value())
         text << ";loudnessTarget=" << juce::String (request.normalisation->targetLufs, 6) << ";truePeakMax="

@@ -79,8 +79,8 @@ int main (int argc, char* argv[])
         if (! applyAssignment (reference, assignment, error))
             return usageError (error);
 
-    const int monitor = monitorIndex (reference);
-    if (monitor != 0 && options.stems)
+    const auto monitor = monitorMode (reference);
+    if (monitor != hvup::engine::MonitorMode::bed && options.stems)
         return usageError ("--stems needs the monitor at \"7.1.4 Bed\"; the other monitor modes silence the stems");
 
     return renderAll (options, captureParameterValues (reference), monitor);
