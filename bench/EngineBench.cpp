@@ -39,7 +39,7 @@ void runEngine (benchmark::State& state, Scenario scenario)
     std::vector<std::vector<float>> stems (5, std::vector<float> (blockSize));
 
     UpmixEngine engine;
-    engine.prepare (sampleRate, blockSize);
+    engine.prepare (sampleRate);
     EngineSettings s;
     if (scenario != Scenario::defaults)
         s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;

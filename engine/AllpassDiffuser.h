@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineMath.h"
 #include "EnginePath.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace hvup::engine
 class AllpassDiffuser
 {
 public:
-    static constexpr int maxStages = 4;
+    static constexpr int stageCount = 3;
 
     AllpassDiffuser() = default;
     // The per-sample loop keeps raw views of its own buffers, so a copy would point at the original.
@@ -22,23 +23,15 @@ public:
     AllpassDiffuser& operator= (const AllpassDiffuser&) = delete;
 
     /** Sizes the stage buffers (the only allocation); stage times in milliseconds. */
-    void setup (double newSampleRate, float gain, const double (&stageTimesMs)[3])
+    void setup (double newSampleRate, float gain, const double (&stageTimesMs)[stageCount])
     {
         sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-        stageCount = 3;
         setGain (gain);
-        for (int s = 0; s < maxStages; ++s)
-        {
-            buffers[s].clear();
-            writePositions[s] = 0;
-        }
         for (int s = 0; s < stageCount; ++s)
         {
             const long length = std::max (8L, std::lround (stageTimesMs[s] * 0.001 * sampleRate));
             buffers[s].assign ((size_t) length, 0.0f);
-        }
-        for (int s = 0; s < maxStages; ++s)
-        {
+            writePositions[s] = 0;
             stageData[s] = buffers[s].data();
             stageLength[s] = (int32_t) buffers[s].size();
         }
@@ -51,7 +44,7 @@ public:
 
     void clear()
     {
-        for (int s = 0; s < maxStages; ++s)
+        for (int s = 0; s < stageCount; ++s)
         {
             std::fill (buffers[s].begin(), buffers[s].end(), 0.0f);
             writePositions[s] = 0;
@@ -69,11 +62,11 @@ public:
             int32_t& w = writePositions[s];
             const float y = buffer[w] - g * x;
             const float stored = x + g * y;
-            buffer[w] = std::fabs (stored) < 1.0e-20f ? 0.0f : stored;
+            buffer[w] = flushToZero (stored);
             w = w + 1 == length ? 0 : w + 1;
             x = y;
         }
-        return std::fabs (x) < 1.0e-20f ? 0.0f : x;
+        return flushToZero (x);
     }
 
     /** The same as process() on each sample in turn, run stage by stage over the block.
@@ -100,7 +93,7 @@ public:
                     const float in = x[j];
                     const float out = b[j] - g * in;
                     const float stored = in + g * out;
-                    b[j] = std::fabs (stored) < 1.0e-20f ? 0.0f : stored;
+                    b[j] = flushToZero (stored);
                     y[j] = out;
                 }
                 done += segment;
@@ -114,17 +107,16 @@ public:
         if (source != output) // no stage ran
             std::copy (input, input + count, output);
         for (int j = 0; j < count; ++j)
-            output[j] = std::fabs (output[j]) < 1.0e-20f ? 0.0f : output[j];
+            output[j] = flushToZero (output[j]);
     }
 
 private:
     double sampleRate = 48000.0;
-    int32_t stageCount = 3;
     float g = 0.6f;
-    std::vector<float> buffers[maxStages];
-    int32_t writePositions[maxStages] {};
+    std::vector<float> buffers[stageCount];
+    int32_t writePositions[stageCount] {};
     // Cached views of the buffers for the per-sample loop.
-    float* stageData[maxStages] {};
-    int32_t stageLength[maxStages] {};
+    float* stageData[stageCount] {};
+    int32_t stageLength[stageCount] {};
 };
 } // namespace hvup::engine

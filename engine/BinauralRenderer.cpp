@@ -19,7 +19,6 @@ constexpr SpeakerPosition speakerPositions[bedChannelCount] {
     { -45.0, 45.0 }, { 45.0, 45.0 }, { -135.0, 45.0 }, { 135.0, 45.0 },
 };
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double interauralSeconds = 0.000325;
 
 void buildPath (BinauralRenderer::EarPath& path, double sampleRate, double shadowedness)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineMeters.h"
+#include "EngineMath.h"
 #include "EnginePath.h"
 
 #include <cmath>
@@ -104,7 +105,7 @@ HALVANE_PATH_INLINE double BinauralRenderer::shadow (EarPath& path, float shadow
     const double v = ((double) y - path.shadowState) * path.shadowG;
     const double low = path.shadowState + v;
     const double state = low + v;
-    path.shadowState = std::fabs (state) < 1.0e-24 ? 0.0 : state;
+    path.shadowState = flushToZero (state);
     return (low - (double) y) * (double) shadowAmount + (double) y;
 }
 

@@ -41,7 +41,6 @@ struct ButterworthFilter
         {
             s->sampleRate = newSampleRate;
             s->clear();
-            s->design (1000.0, 0.70710678118654757);
         }
         design();
     }

@@ -13,7 +13,6 @@ namespace hvup::engine
 {
 HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int n)
 {
-    using enginemath::sqrtHalf;
     auto& k = scratch;
     const float c = (float) compatibility.next();
     const float e = (float) centreGain.next();
@@ -65,7 +64,6 @@ HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int n)
 
 HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count)
 {
-    using enginemath::sqrtHalf;
     auto& k = scratch;
     SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
     SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
@@ -159,7 +157,6 @@ HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
 
 HALVANE_PATH_INLINE void UpmixEngine::assembleBed (int count)
 {
-    using enginemath::sqrtHalf;
     auto& k = scratch;
     // "Exact" puts the raw ambience into the fronts minus what the fold-down adds back.
     for (int i = 0; i < count; ++i)

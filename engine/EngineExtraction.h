@@ -43,7 +43,6 @@ HALVANE_PATH_INLINE void UpmixEngine::filterLowBands (int count)
 
 HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int n)
 {
-    using enginemath::flush;
     auto& c = scratch;
     const float inL = c.inL[n];
     const float inR = c.inR[n];
@@ -66,16 +65,17 @@ HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int n)
     // Attack or release follows the audio itself, so it is chosen by selects, not branches.
     const float fastCoefficient = u > fastEnvelope ? fastAttack : fastRelease;
     const float slowCoefficient = u > slowEnvelope ? slowAttack : slowRelease;
-    fastEnvelope = flush (fastEnvelope + (u - fastEnvelope) * fastCoefficient);
-    slowEnvelope = flush (slowEnvelope + (u - slowEnvelope) * slowCoefficient);
+    fastEnvelope = flushToZero (fastEnvelope + (u - fastEnvelope) * fastCoefficient);
+    slowEnvelope = flushToZero (slowEnvelope + (u - slowEnvelope) * slowCoefficient);
     float t = (fastEnvelope - slowEnvelope) / std::max (1.0e-5f, slowEnvelope);
-    t = std::min (std::max (std::min (std::max (t, 0.0f), 4.0f) * 0.5f, 0.0f), 1.0f);
-    const float released = flush (transientHold + (t - transientHold) * holdRelease);
+    t = std::min (std::min (std::max (t, 0.0f), 4.0f) * 0.5f, 1.0f);
+    const float released = flushToZero (transientHold + (t - transientHold) * holdRelease);
     transientHold = t > transientHold ? t : released;
-    const float h = std::clamp (transientHold, 0.0f, 1.0f);
+    // t lies in [0, 1], and the hold moves only between its last value and t.
+    const float h = transientHold;
 
     // A fixed per-sample glide: the width estimate moves over a few thousand samples.
-    sideRatio = flush (sideRatio + (std::fabs (mainL - mainR) / (std::fabs (mainL) + std::fabs (mainR) + 1.0e-9f) - sideRatio) * 0.002f);
+    sideRatio = flushToZero (sideRatio + (std::fabs (mainL - mainR) / (std::fabs (mainL) + std::fabs (mainR) + 1.0e-9f) - sideRatio) * 0.002f);
 
     const double sep = separation.next();
     extractionAmount.target = std::clamp (((double) sideRatio * 0.72 + 0.28) * sep, 0.0, 1.0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SilentLevels.h"
+
 namespace hvup::engine
 {
 /** The engine's channel order for every 12-channel vector, output and meter. */
@@ -14,20 +16,20 @@ enum BedChannel
 /** Levels and quality-control readings left by the engine after every block. */
 struct EngineMeters
 {
-    float inputPeakDb[2] { -200.0f, -200.0f };
-    float bedPeakDb[bedChannelCount] { -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f,
-                                       -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f };
+    float inputPeakDb[2] { silentLevelDb, silentLevelDb };
+    float bedPeakDb[bedChannelCount] { silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb,
+                                       silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb };
     /** Slot 0 the direct stem, 1 the ambience stem, 2 the LFE stem; block peaks before output gain. */
-    float stemPeakDb[3] { -200.0f, -200.0f, -200.0f };
-    float bedRmsDb[bedChannelCount] { -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f,
-                                      -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f };
-    float lfePeakDb = -200.0f;
-    float bedMaxPeakDb = -200.0f;
+    float stemPeakDb[3] { silentLevelDb, silentLevelDb, silentLevelDb };
+    float bedRmsDb[bedChannelCount] { silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb,
+                                      silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb, silentLevelDb };
+    float lfePeakDb = silentLevelDb;
+    float bedMaxPeakDb = silentLevelDb;
     float ituMatchPercent = 100.0f;
     float foldMatchPercent = 100.0f;
-    float heightRatioDb = -200.0f;
+    float heightRatioDb = silentLevelDb;
     float frontCorrelation = 1.0f;
-    float unityResidualDb = -240.0f;
+    float unityResidualDb = silentPeakDb;
     bool inputClip = false;
     bool outputClip = false;
     bool monitorActive = false;

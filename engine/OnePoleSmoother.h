@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineMath.h"
+
 #include <cmath>
 
 namespace hvup::engine
@@ -22,7 +24,7 @@ struct OnePoleSmoother
         if (current == target)
             return current; // settled: the glide below would give the same value
         const double v = current + (target - current) * coefficient;
-        current = std::fabs (v) < 1.0e-24 ? 0.0 : v;
+        current = flushToZero (v);
         return current;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineMath.h"
+
 #include <cmath>
 
 namespace hvup::engine
@@ -18,7 +20,6 @@ struct PhaseRotator
     /** Phase in degrees of the all-pass with coefficient a at normalised angular frequency w. */
     static double phaseAt (double coefficient, double w)
     {
-        constexpr double pi = 3.14159265358979323846;
         const double s = std::sin (w), c = std::cos (w);
         return (std::atan2 (-s, c + coefficient) - std::atan2 (-coefficient * s, coefficient * c + 1.0)) * 180.0 / pi;
     }
@@ -30,7 +31,6 @@ struct PhaseRotator
             a = 0.0;
             return;
         }
-        constexpr double pi = 3.14159265358979323846;
         const double w = 2.0 * pi * frequencyHz / sampleRate;
         // The phase rises monotonically with a, from about -180 degrees (a -> -1) to 0 (a -> +1).
         double hi = 0.999, lo = -0.999;
@@ -53,7 +53,7 @@ struct PhaseRotator
             return x;
         const double y = a * x + x1 - a * y1;
         x1 = x;
-        y1 = std::fabs (y) < 1.0e-24 ? 0.0 : y;
+        y1 = flushToZero (y);
         return y;
     }
 };

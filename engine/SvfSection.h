@@ -21,7 +21,6 @@ struct SvfSection
     /** Recomputes the coefficients; the integrator states are kept so a design can change while audio runs. */
     void design (double frequencyHz, double q)
     {
-        constexpr double pi = 3.14159265358979323846;
         const double f = std::fmin (std::fmax (frequencyHz, 5.0), sampleRate * 0.5 * 0.95);
         const double g = std::tan (pi * f / sampleRate);
         k = 1.0 / std::fmax (q, 0.2);

@@ -31,10 +31,9 @@ double highCutFrequency (float settingHz, double sampleRate)
 
 UpmixEngine::UpmixEngine() = default;
 
-void UpmixEngine::prepare (double newSampleRate, int newMaximumBlockSize)
+void UpmixEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-    maximumBlockSize = std::max (newMaximumBlockSize, 16);
 
     for (auto* filter : { &lfeLowPass12[0], &lfeLowPass12[1], &lfeLowPass24[0], &lfeLowPass24[1],
                           &verticalHighPass[0], &verticalHighPass[1],
@@ -122,15 +121,15 @@ void UpmixEngine::reset()
     frontCorrelationState = 1.0;
     ituMatchState = 100.0;
     foldMatchState = 100.0;
-    heightRatioState = -200.0;
+    heightRatioState = silentLevelDb;
 
     auto& m = currentMeters;
-    std::fill (std::begin (m.inputPeakDb), std::end (m.inputPeakDb), -200.0f);
-    std::fill (std::begin (m.bedPeakDb), std::end (m.bedPeakDb), -200.0f);
-    std::fill (std::begin (m.stemPeakDb), std::end (m.stemPeakDb), -200.0f);
-    std::fill (std::begin (m.bedRmsDb), std::end (m.bedRmsDb), -200.0f);
-    m.lfePeakDb = -200.0f;
-    m.bedMaxPeakDb = -200.0f;
+    std::fill (std::begin (m.inputPeakDb), std::end (m.inputPeakDb), silentLevelDb);
+    std::fill (std::begin (m.bedPeakDb), std::end (m.bedPeakDb), silentLevelDb);
+    std::fill (std::begin (m.stemPeakDb), std::end (m.stemPeakDb), silentLevelDb);
+    std::fill (std::begin (m.bedRmsDb), std::end (m.bedRmsDb), silentLevelDb);
+    m.lfePeakDb = silentLevelDb;
+    m.bedMaxPeakDb = silentLevelDb;
     m.inputClip = false;
     m.outputClip = false;
 }

@@ -23,7 +23,8 @@ class UpmixEngine
 public:
     UpmixEngine();
 
-    void prepare (double sampleRate, int maximumBlockSize);
+    /** Blocks of any length follow: the engine works through them in chunks of its own. */
+    void prepare (double sampleRate);
     void reset();
     void applySettings (const EngineSettings& newSettings);
     void updateCoefficients();
@@ -53,28 +54,14 @@ public:
     EnginePath getPath() const { return path; }
 
     double getSampleRate() const { return sampleRate; }
-    int getMaximumBlockSize() const { return maximumBlockSize; }
     bool isPrepared() const { return prepared; }
-
-    // Analysis states, for inspection.
-    float getSideRatio() const { return sideRatio; }
-    double getExtractionAmount() const { return extractionAmount.current; }
-    float getInputCorrelation() const { return inputCorrelation; }
-
-    // Building blocks, for inspection.
-    /** The LFE low-pass of one side at the slope the settings select. */
-    const ButterworthFilter& getLfeLowPass (int side) const
-    {
-        return currentSettings.lfeSlope >= LfeSlope::dB24 ? lfeLowPass24[side] : lfeLowPass12[side];
-    }
-    const ButterworthFilter& getRearHighCut (int side) const { return rearHighCut[side]; }
-    const ButterworthFilter& getHeightHighCut (int index) const { return heightHighCut[index]; }
-    const PhaseRotator& getLfeRotator() const { return lfeRotator; }
-    const AllpassDiffuser& getDiffuser (int index) const { return diffusers[index]; }
 
     static constexpr int numDiffusers = 8;
 
 private:
+    // Tests read the inner states through this (tests/engine/EngineInspector.h).
+    friend struct UpmixEngineInspector;
+
     // The pipeline runs over chunks of up to chunkSize samples in stages (feeds, diffusion,
     // shaping, output), each stage sample by sample in order, so every recursion sees exactly
     // the sequence it would see one sample at a time.
@@ -145,6 +132,8 @@ private:
     void removeExcluded (int count, BlockAccumulators& acc);
     void mixMonitorAndStems (const BlockIo& io, int chunkStart, int count, const float (&bedRows)[bedChannelCount][chunkSize],
                              bool bedShown, BlockAccumulators& acc);
+    /** The monitor's values at sample i of the chunk, into the monitored rows; returns the stems' weight. */
+    float showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize], float downmixL, float downmixR);
     void writeBed (const BlockIo& io, int chunkStart, int count, const float (&rows)[bedChannelCount][chunkSize],
                    BlockAccumulators& acc);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
@@ -163,7 +152,6 @@ private:
 
     EnginePath path = defaultEnginePath();
     double sampleRate = 48000.0;
-    int maximumBlockSize = 512;
     bool prepared = false;
     EngineSettings currentSettings;
     EngineMeters currentMeters;
@@ -207,7 +195,7 @@ private:
     float sideRatio = 0.0f;
     double ituMatchState = 100.0;
     double foldMatchState = 100.0;
-    double heightRatioState = -200.0;
+    double heightRatioState = silentLevelDb;
     double frontCorrelationState = 1.0;
     float downmixErrorState = 0.0f;
     float monoCompatibilityState = 1.0f;

@@ -10,8 +10,8 @@ namespace
 {
 constexpr double meterSmoothing = 0.35; // share of the way to the new block value
 
-float peakDb (double peak) { return peak > 1.0e-12 ? (float) (20.0 * std::log10 (peak)) : -240.0f; }
-double powerDb (double meanSquare) { return meanSquare > 1.0e-20 ? 10.0 * std::log10 (meanSquare) : -200.0; }
+float peakDb (double peak) { return peak > 1.0e-12 ? (float) (20.0 * std::log10 (peak)) : silentPeakDb; }
+double powerDb (double meanSquare) { return meanSquare > 1.0e-20 ? 10.0 * std::log10 (meanSquare) : silentLevelDb; }
 } // namespace
 
 void UpmixEngine::finishMeters (const BlockAccumulators& acc, int numSamples)
@@ -56,13 +56,13 @@ void UpmixEngine::finishMeters (const BlockAccumulators& acc, int numSamples)
     if (acc.midEnergy > 1.0e-12)
     {
         const double ratio = acc.heightEnergy / acc.midEnergy;
-        const double value = ratio > 1.0e-20 ? 10.0 * std::log10 (ratio) : -200.0;
+        const double value = ratio > 1.0e-20 ? 10.0 * std::log10 (ratio) : silentLevelDb;
         heightRatioState += (value - heightRatioState) * meterSmoothing;
         m.heightRatioDb = (float) heightRatioState;
     }
     else
     {
-        m.heightRatioDb = -200.0f;
+        m.heightRatioDb = silentLevelDb;
     }
 
     // Silence freezes the QC readings: they only move on blocks that carry signal.

@@ -116,10 +116,47 @@ HALVANE_PATH_INLINE void UpmixEngine::removeExcluded (int count, BlockAccumulato
     }
 }
 
+HALVANE_PATH_INLINE float UpmixEngine::showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize], float downmixL, float downmixR)
+{
+    auto& k = scratch;
+    float bedValues[bedChannelCount], fullValues[bedChannelCount];
+    for (int ch = 0; ch < bedChannelCount; ++ch)
+    {
+        bedValues[ch] = bedRows[ch][i];
+        fullValues[ch] = k.full[ch][i];
+    }
+    const bool monitorFading = incomingMonitor != shownMonitor;
+    MonitorSources sources { { downmixL, downmixR }, { k.inL[i], k.inR[i] }, {} };
+    if (shownMonitor == MonitorMode::binaural || (monitorFading && incomingMonitor == MonitorMode::binaural))
+        sources.ears = binaural.render (fullValues);
+    float shownValues[bedChannelCount];
+    const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
+    float stemWeight = shownMonitor == MonitorMode::bed ? 1.0f : 0.0f;
+    float fadedValues[bedChannelCount];
+    if (monitorFading)
+    {
+        float w = 0.0f;
+        if (monitorFadeDelay > 0)
+            --monitorFadeDelay;
+        else
+            w = (float) monitorFade.next();
+        float incomingValues[bedChannelCount];
+        const float* incoming = monitoredValues (incomingMonitor, bedValues, sources, incomingValues);
+        for (int ch = 0; ch < bedChannelCount; ++ch)
+            fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
+        values = fadedValues;
+        stemWeight = (shownMonitor == MonitorMode::bed ? 1.0f - w : 0.0f) + (incomingMonitor == MonitorMode::bed ? w : 0.0f);
+        if (monitorFade.settled())
+            shownMonitor = incomingMonitor;
+    }
+    for (int ch = 0; ch < bedChannelCount; ++ch)
+        k.monitored[ch][i] = values[ch];
+    return stemWeight;
+}
+
 HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int chunkStart, int count, const float (&bedRows)[bedChannelCount][chunkSize],
                                                           bool bedShown, BlockAccumulators& acc)
 {
-    using enginemath::sqrtHalf;
     auto& k = scratch;
     for (int i = 0; i < count; ++i)
     {
@@ -147,42 +184,7 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
 
         // The monitor shows one mode, or crossfades from the one shown to the one asked for.
         // Stems sound only in the bed mode. Showing the bed alone, the bed rows go out as they are.
-        float stemWeight = 1.0f;
-        if (! bedShown)
-        {
-            float bedValues[bedChannelCount], fullValues[bedChannelCount];
-            for (int ch = 0; ch < bedChannelCount; ++ch)
-            {
-                bedValues[ch] = bedRows[ch][i];
-                fullValues[ch] = full (ch);
-            }
-            const bool monitorFading = incomingMonitor != shownMonitor;
-            MonitorSources sources { { downmixL, downmixR }, { inL, inR }, {} };
-            if (shownMonitor == MonitorMode::binaural || (monitorFading && incomingMonitor == MonitorMode::binaural))
-                sources.ears = binaural.render (fullValues);
-            float shownValues[bedChannelCount];
-            const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
-            stemWeight = shownMonitor == MonitorMode::bed ? 1.0f : 0.0f;
-            float fadedValues[bedChannelCount];
-            if (monitorFading)
-            {
-                float w = 0.0f;
-                if (monitorFadeDelay > 0)
-                    --monitorFadeDelay;
-                else
-                    w = (float) monitorFade.next();
-                float incomingValues[bedChannelCount];
-                const float* incoming = monitoredValues (incomingMonitor, bedValues, sources, incomingValues);
-                for (int ch = 0; ch < bedChannelCount; ++ch)
-                    fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
-                values = fadedValues;
-                stemWeight = (shownMonitor == MonitorMode::bed ? 1.0f - w : 0.0f) + (incomingMonitor == MonitorMode::bed ? w : 0.0f);
-                if (monitorFade.settled())
-                    shownMonitor = incomingMonitor;
-            }
-            for (int ch = 0; ch < bedChannelCount; ++ch)
-                k.monitored[ch][i] = values[ch];
-        }
+        const float stemWeight = bedShown ? 1.0f : showMonitor (i, bedRows, downmixL, downmixR);
         if (stemWeight != 1.0f)
         {
             for (float* stem : { &stemDirect[0], &stemDirect[1], &stemAmbience[0], &stemAmbience[1], &stemLfe })

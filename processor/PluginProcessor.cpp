@@ -13,7 +13,6 @@
 namespace
 {
 // Every engine buffer is sized for at least this many samples, however small the host's blocks.
-constexpr int minimumEngineBlockSize = 32;
 // The factory-preset watcher looks at `preset` this often.
 constexpr int presetWatchIntervalMs = 83;
 } // namespace
@@ -56,14 +55,14 @@ bool BrellwickHalvaneUpmixProcessor::isBusesLayoutSupported (const BusesLayout& 
     return hvup::isAcceptedBusesLayout (layout);
 }
 
-void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int)
 {
     // A state restore on the host's thread writes the engine itself only while no block can
     // run; holding the lock here keeps it from doing so while blocks are about to start.
     const juce::ScopedLock lock (slotLock);
     processingMayRun = true;
     currentSampleRate = sampleRate;
-    engine.prepare (sampleRate, std::max (maximumExpectedSamplesPerBlock, minimumEngineBlockSize));
+    engine.prepare (sampleRate);
     refreshEngine();
     engine.reset();
 

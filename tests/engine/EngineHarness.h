@@ -11,7 +11,6 @@ namespace enginetest
 {
 using namespace hvup::engine;
 
-constexpr double pi = 3.14159265358979323846;
 
 inline double dbOf (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); }
 
@@ -83,9 +82,9 @@ struct Harness
     std::vector<float> lfe;
     std::vector<EngineMeters> blockMeters;
 
-    explicit Harness (double sampleRate = 48000.0, int blockSize = 512)
+    explicit Harness (double sampleRate = 48000.0)
     {
-        engine.prepare (sampleRate, blockSize);
+        engine.prepare (sampleRate);
     }
 
     /** New settings with every control already at its target, as after a reset. */

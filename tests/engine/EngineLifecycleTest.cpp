@@ -1,5 +1,6 @@
 // The calling contract, the lifecycle and tolerance of odd settings, rates and block sizes.
 #include "EngineHarness.h"
+#include "EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST (EngineContract, WritesNothingBeforePrepareOrForNoSamples)
     EXPECT_FALSE (fresh.isPrepared());
 
     UpmixEngine prepared;
-    prepared.prepare (48000.0, 256);
+    prepared.prepare (48000.0);
     for (int count : { 0, -5 })
     {
         const auto before = prepared.meters();
@@ -74,7 +75,7 @@ TEST (EngineContract, WritesOnlyTheChannelsItIsGiven)
     s.onPhase = 50.0f; // the heights sound from the first sample
 
     UpmixEngine engine;
-    engine.prepare (48000.0, 256);
+    engine.prepare (48000.0);
     engine.applySettings (s);
     Buffers bed (12), direct (2), ambience (2);
     // An 8-channel bed, a direct stem with no channels and absent ambience and LFE stems.
@@ -100,7 +101,7 @@ TEST (EngineContract, InPlaceInputGivesTheSameOutputAsSeparateBuffers)
         separate.render (x, &y);
 
         UpmixEngine engine;
-        engine.prepare (48000.0, 512);
+        engine.prepare (48000.0);
         engine.applySettings (s);
         engine.reset();
         Buffers bed (12, 4096), stems (5, 4096);
@@ -123,16 +124,15 @@ TEST (EngineContract, InPlaceInputGivesTheSameOutputAsSeparateBuffers)
     }
 }
 
-TEST (EngineLifecycle, PrepareToleratesABadRateAndRecordsTheBlockSize)
+TEST (EngineLifecycle, PrepareToleratesABadRate)
 {
     UpmixEngine e;
-    e.prepare (0.0, 8);
+    e.prepare (0.0);
     EXPECT_EQ (e.getSampleRate(), 48000.0);
-    EXPECT_EQ (e.getMaximumBlockSize(), 16);
-    EXPECT_EQ (e.getDiffuser (0).getStageLength (0), 528);
-    e.prepare (96000.0, 4096);
+    EXPECT_EQ (UpmixEngineInspector::diffuser (e, 0).getStageLength (0), 528);
+    e.prepare (96000.0);
     EXPECT_EQ (e.getSampleRate(), 96000.0);
-    EXPECT_EQ (e.getDiffuser (0).getStageLength (0), 1056);
+    EXPECT_EQ (UpmixEngineInspector::diffuser (e, 0).getStageLength (0), 1056);
 }
 
 TEST (EngineLifecycle, ControlsGlideWithTheirTimeConstantAndResetJumps)
@@ -203,11 +203,11 @@ TEST (EngineLifecycle, OutOfRangeSettingsBehaveLikeTheNearestLegalOnes)
     s.rearHighCut = 19998.0f;
     Harness h;
     h.settle (s);
-    EXPECT_TRUE (h.engine.getRearHighCut (0).active);
-    EXPECT_EQ (h.engine.getRearHighCut (0).cutoffHz, 19998.0);
+    EXPECT_TRUE (UpmixEngineInspector::rearHighCut (h.engine, 0).active);
+    EXPECT_EQ (UpmixEngineInspector::rearHighCut (h.engine, 0).cutoffHz, 19998.0);
     s.rearHighCut = 19999.0f;
     h.settle (s);
-    EXPECT_FALSE (h.engine.getRearHighCut (0).active);
+    EXPECT_FALSE (UpmixEngineInspector::rearHighCut (h.engine, 0).active);
 }
 
 TEST (EngineLifecycle, AnyRateAndBlockSizeRendersTheSameAudio)
@@ -219,7 +219,7 @@ TEST (EngineLifecycle, AnyRateAndBlockSizeRendersTheSameAudio)
         const auto x = programme (0, total, rate), y = programme (1, total, rate);
         EngineSettings s;
         activateStems (s);
-        Harness reference (rate, 512);
+        Harness reference (rate);
         reference.settle (s);
         reference.render (x, &y, 512);
         for (float v : reference.bed[6])
@@ -228,7 +228,7 @@ TEST (EngineLifecycle, AnyRateAndBlockSizeRendersTheSameAudio)
 
         for (int block : { 1, 37, 8192 })
         {
-            Harness h (rate, block);
+            Harness h (rate);
             h.settle (s);
             h.render (x, &y, block);
             EXPECT_EQ (h.bed, reference.bed) << rate << " Hz in blocks of " << block;

@@ -1,6 +1,7 @@
 // How the input is split into direct and ambience, read from the two stems (which carry the
 // direct pair and the level-scaled ambience pair before any further shaping).
 #include "EngineHarness.h"
+#include "EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,8 @@ TEST (Extraction, ShareFollowsWidthAndSeparation)
     Harness mono;
     mono.settle (stemProbe (40.0f, 60.0f));
     mono.render (tone, &tone);
-    EXPECT_NEAR (mono.engine.getExtractionAmount(), 0.112, 1.0e-6);
-    EXPECT_EQ (mono.engine.getSideRatio(), 0.0f);
+    EXPECT_NEAR (UpmixEngineInspector::extractionAmount (mono.engine), 0.112, 1.0e-6);
+    EXPECT_EQ (UpmixEngineInspector::sideRatio (mono.engine), 0.0f);
 }
 
 TEST (Extraction, OneInputChannelBehavesLikeIdenticalChannels)
@@ -78,7 +79,7 @@ TEST (Extraction, OneInputChannelBehavesLikeIdenticalChannels)
     single.render (x, nullptr, 512, 1);
     doubled.render (x, &x);
     EXPECT_EQ (single.bed, doubled.bed);
-    EXPECT_NEAR (single.engine.getInputCorrelation(), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (UpmixEngineInspector::inputCorrelation (single.engine), 1.0f, 1.0e-6f);
 }
 
 TEST (Extraction, TransientsStayDirect)

@@ -135,7 +135,6 @@ TEST (AllpassDiffuser, StageLengthsFollowTheRateWithAFloorOfEight)
     EXPECT_EQ (d.getStageLength (0), 528);
     EXPECT_EQ (d.getStageLength (1), 912);
     EXPECT_EQ (d.getStageLength (2), 1488);
-    EXPECT_EQ (d.getStageLength (3), 0);
 
     d.setup (8000.0, 0.6f, { 0.5, 19, 31 });
     EXPECT_EQ (d.getStageLength (0), 8);

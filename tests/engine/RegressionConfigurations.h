@@ -45,7 +45,7 @@ inline Render renderConfiguration (const Configuration& c, const EnginePath* pat
         left[n] = right[n] = 0.9f; // a transient
     EngineSettings s;
     c.adjust (s);
-    Harness h (c.sampleRate, c.blockSize);
+    Harness h (c.sampleRate);
     if (path != nullptr && ! h.engine.setPath (*path))
         return {};
     h.engine.applySettings (s);

@@ -1,6 +1,7 @@
 // Routing switches crossfade, and once the crossfade is over the output is bit for bit what it
 // would be had the switch been in its new position all along.
 #include "EngineHarness.h"
+#include "EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ EngineSettings withStems()
 std::unique_ptr<Harness> render (const Adjust& before, const Adjust& after)
 {
     auto left = programme (0, totalSamples, sampleRate, 3), right = programme (1, totalSamples, sampleRate, 3);
-    auto owned = std::make_unique<Harness> (sampleRate, blockSize);
+    auto owned = std::make_unique<Harness> (sampleRate);
     auto& h = *owned;
     auto s = withStems();
     before (s);
@@ -126,8 +127,8 @@ TEST (SwitchCrossfade, TheLfeBandOfEitherSlopeIsCurrentWhenTheSlopeChanges)
         const auto never = render ([slopeTo] (EngineSettings& s) { s.lfeSlope = slopeTo; }, nullptr);
         for (int side = 0; side < 2; ++side)
         {
-            const auto& a = switched->engine.getLfeLowPass (side);
-            const auto& b = never->engine.getLfeLowPass (side);
+            const auto& a = UpmixEngineInspector::lfeLowPass (switched->engine, side);
+            const auto& b = UpmixEngineInspector::lfeLowPass (never->engine, side);
             EXPECT_EQ (a.slope, to);
             for (const auto* sections : { &a.section1, &a.section2 })
             {

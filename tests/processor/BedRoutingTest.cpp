@@ -23,7 +23,7 @@ struct ReferenceRender
     ReferenceRender (const juce::AudioBuffer<float>& input, int numInputs, const EngineSettings& settings)
     {
         UpmixEngine engine;
-        engine.prepare (sampleRate, blockSize);
+        engine.prepare (sampleRate);
         engine.applySettings (settings);
         engine.reset();
 

@@ -145,20 +145,19 @@ TEST_F (ProcessBlock, AnEmptyBlockPublishesNothing)
     EXPECT_GT (published.inputPeakDb[0].load(), -100.0f);
 }
 
-TEST (PrepareToPlay, PreparesTheEngineForAtLeast32Samples)
+TEST (PrepareToPlay, PreparesTheEngineAtTheHostRateForAnyBlockSize)
 {
     struct Case
     {
         double sampleRate;
-        int hostBlock, engineBlock;
+        int hostBlock;
     };
-    for (const auto& c : { Case { 48000.0, 16, 32 }, Case { 44100.0, 1, 32 }, Case { 96000.0, 31, 32 }, Case { 48000.0, 32, 32 }, Case { 88200.0, 480, 480 } })
+    for (const auto& c : { Case { 48000.0, 16 }, Case { 44100.0, 1 }, Case { 96000.0, 31 }, Case { 48000.0, 32 }, Case { 88200.0, 480 } })
     {
         BrellwickHalvaneUpmixProcessor processor;
         processor.prepareToPlay (c.sampleRate, c.hostBlock);
         const auto& engine = processor.getEngine();
         EXPECT_TRUE (engine.isPrepared());
-        EXPECT_EQ (engine.getMaximumBlockSize(), c.engineBlock) << "host block " << c.hostBlock;
         EXPECT_EQ (engine.getSampleRate(), c.sampleRate);
         EXPECT_EQ (processor.getPublishedMeters().sampleRate.load(), c.sampleRate);
         EXPECT_EQ (processor.getLatencySamples(), 0);
