@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
 juce_add_plugin(HalvaneUpmix
-  PRODUCT_NAME "Brellwick Halvane Upmix"
+  PRODUCT_NAME "${HALVANE_PRODUCT_NAME}"
   COMPANY_NAME "BRELLWICK"
   VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Brwk
@@ -19,7 +19,7 @@ juce_add_plugin(HalvaneUpmix
   IS_MIDI_EFFECT FALSE
   EDITOR_WANTS_KEYBOARD_FOCUS FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE
-  LV2URI "https://brellwick.example/plugins/halvane-upmix")
+  LV2URI "${HALVANE_LV2_URI}")
 
 file(GLOB HALVANE_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/processor/*.cpp
@@ -41,7 +41,7 @@ target_compile_definitions(HalvaneUpmix PUBLIC
   JUCE_VST3_CAN_REPLACE_VST2=0
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
-  JucePlugin_LV2URI="https://brellwick.example/plugins/halvane-upmix")
+  JucePlugin_LV2URI="${HALVANE_LV2_URI}")
 
 target_link_libraries(HalvaneUpmix
   PRIVATE

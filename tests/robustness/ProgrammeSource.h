@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -50,7 +52,7 @@ private:
 
         void setFrequency (double hz, double sampleRate)
         {
-            const double w = 2.0 * 3.14159265358979323846 * hz / sampleRate;
+            const double w = 2.0 * juce::MathConstants<double>::pi * hz / sampleRate;
             stepRe = std::cos (w);
             stepIm = std::sin (w);
         }

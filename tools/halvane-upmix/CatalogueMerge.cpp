@@ -107,7 +107,7 @@ juce::String formatJson (const Catalogue& c)
 {
     auto* root = new juce::DynamicObject();
     root->setProperty ("program", "halvane-upmix");
-    root->setProperty ("version", HALVANE_UPMIX_VERSION);
+    root->setProperty ("version", JucePlugin_VersionString);
     root->setProperty ("summaries", c.summaries);
     root->setProperty ("jobs", static_cast<int> (c.latest.size()));
     root->setProperty ("rendered", c.rendered);
