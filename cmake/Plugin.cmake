@@ -29,11 +29,9 @@ target_sources(HalvaneUpmix PRIVATE ${HALVANE_PLUGIN_SOURCES})
 target_include_directories(HalvaneUpmix PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB HALVANE_FONT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.ttf)
-if(HALVANE_FONT_FILES)
-  juce_add_binary_data(HalvaneFonts NAMESPACE HalvaneFontData SOURCES ${HALVANE_FONT_FILES})
-  set_target_properties(HalvaneFonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_link_libraries(HalvaneUpmix PRIVATE HalvaneFonts)
-endif()
+juce_add_binary_data(HalvaneFonts NAMESPACE HalvaneFontData SOURCES ${HALVANE_FONT_FILES})
+set_target_properties(HalvaneFonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(HalvaneUpmix PRIVATE HalvaneFonts)
 
 target_compile_definitions(HalvaneUpmix PUBLIC
   JUCE_WEB_BROWSER=0

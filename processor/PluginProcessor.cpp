@@ -68,10 +68,6 @@ void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int maxim
     refreshEngine();
     engine.reset();
 
-    // The upmix has no latency; setLatencySamples tells the host only when the value moves.
-    if (getLatencySamples() != 0)
-        setLatencySamples (0);
-
     meters.sampleRate.store (sampleRate);
 }
 

@@ -10,7 +10,6 @@ struct FileReport
     juce::String input;             // a path, or "demo programme"
     RenderTargets targets;
     SampleFormat format = SampleFormat::int24;
-    engine::MonitorMode monitor = engine::MonitorMode::bed;
     std::optional<NormalisationRequest> normalisation;
     RenderResult result;
 };
