@@ -11,8 +11,8 @@
 struct DisplaySnapshot
 {
     std::array<float, 2> inputPeakDb { hvup::engine::silentLevelDb, hvup::engine::silentLevelDb };
-    std::array<float, hvup::engine::bedChannelCount> bedPeakDb {};  // engine bed order
-    std::array<float, 3> stemPeakDb {};               // direct, ambience, LFE stem bus
+    std::array<float, hvup::engine::bedChannelCount> bedPeakDb {}; // engine bed order
+    std::array<float, 3> stemPeakDb {};                            // direct, ambience, LFE stem bus
     bool directBusActive = false;
     bool ambienceBusActive = false;
     bool lfeBusActive = false;

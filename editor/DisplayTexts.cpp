@@ -72,7 +72,7 @@ juce::String statusInfoText (double sampleRate, int outputChannels)
 {
     const auto separator = "  " + middleDot() + "  ";
     return "7.1.4" + separator + juce::String (sampleRate / 1000.0, 1) + " kHz" + separator + juce::String (outputChannels)
-           + " ch out";
+        + " ch out";
 }
 
 juce::String phaseLockText (float reductionDb)

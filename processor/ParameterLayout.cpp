@@ -17,8 +17,7 @@ juce::AudioParameterFloatAttributes levelAttributes()
 {
     return juce::AudioParameterFloatAttributes()
         .withLabel ("dB")
-        .withStringFromValueFunction ([] (float value, int)
-                                      { return value <= -23.9f ? juce::String ("-inf") : juce::String (value, 1); });
+        .withStringFromValueFunction ([] (float value, int) { return value <= -23.9f ? juce::String ("-inf") : juce::String (value, 1); });
 }
 
 juce::AudioParameterFloatAttributes percentAttributes()
@@ -33,8 +32,7 @@ juce::AudioParameterFloatAttributes hzAttributes()
     return juce::AudioParameterFloatAttributes()
         .withLabel ("Hz")
         .withStringFromValueFunction (
-            [] (float value, int)
-            {
+            [] (float value, int) {
                 if (value >= 1000.0f)
                     return juce::String (value / 1000.0f, 1) + " kHz";
                 return juce::String (value) + " Hz";

@@ -17,9 +17,9 @@ struct PublishedMeters
     void storeEngineMeters (const hvup::engine::EngineMeters& engineMeters) noexcept;
 
     std::atomic<float> inputPeakDb[2];
-    std::atomic<float> bedPeakDb[hvup::engine::bedChannelCount];   // engine bed order
-    std::atomic<float> bedRmsDb[hvup::engine::bedChannelCount];    // engine bed order
-    std::atomic<float> stemPeakDb[3];                // direct, ambience, LFE stem
+    std::atomic<float> bedPeakDb[hvup::engine::bedChannelCount]; // engine bed order
+    std::atomic<float> bedRmsDb[hvup::engine::bedChannelCount];  // engine bed order
+    std::atomic<float> stemPeakDb[3];                            // direct, ambience, LFE stem
     std::atomic<float> lfePeakDb { hvup::engine::silentLevelDb };
     std::atomic<float> bedMaxPeakDb { hvup::engine::silentLevelDb };
     std::atomic<float> ituMatchPercent { 100.0f };

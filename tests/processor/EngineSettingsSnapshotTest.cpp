@@ -61,7 +61,9 @@ void expectSameSettings (const EngineSettings& a, const EngineSettings& b)
 /** A processor whose parameter tree holds only the bypass switch. */
 struct BareProcessor : juce::AudioProcessor
 {
-    BareProcessor() : tree (*this, nullptr, "PARAMETERS", { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false) }) {}
+    BareProcessor()
+        : tree (*this, nullptr, "PARAMETERS", { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false) })
+    {}
 
     const juce::String getName() const override { return "bare"; }
     void prepareToPlay (double, int) override {}

@@ -13,7 +13,9 @@ class ProgrammeSource
 {
 public:
     ProgrammeSource (double sampleRate, uint32_t seed = 1)
-        : fs (sampleRate), noiseState (seed * 2654435761u + 1u), samplesPerBeat (static_cast<int64_t> (sampleRate * 0.5))
+        : fs (sampleRate),
+          noiseState (seed * 2654435761u + 1u),
+          samplesPerBeat (static_cast<int64_t> (sampleRate * 0.5))
     {
         startBeat();
     }

@@ -99,7 +99,8 @@ juce::String formatText (const Catalogue& c)
         if (r.status != "failed" && ! r.qcPass)
             warnings << "  " << output << ": " << r.verdict << ": " << r.warnings.joinIntoString ("; ") << "\n";
     if (warnings.isNotEmpty())
-        text << "QC warnings\n" << warnings;
+        text << "QC warnings\n"
+             << warnings;
     return text;
 }
 
