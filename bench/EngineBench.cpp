@@ -25,12 +25,18 @@ std::vector<float> programme (int channel)
     {
         const double t = n / sampleRate;
         out[(size_t) n] = (float) (0.25 * std::sin (2.0 * M_PI * 440.0 * t) + (channel == 0 ? 0.15 : 0.05) * std::sin (2.0 * M_PI * 659.0 * t)
-                                   + 0.2 * std::sin (2.0 * M_PI * 55.0 * t)) + noise (rng);
+                                   + 0.2 * std::sin (2.0 * M_PI * 55.0 * t))
+            + noise (rng);
     }
     return out;
 }
 
-enum class Scenario { defaults, stems, binaural };
+enum class Scenario
+{
+    defaults,
+    stems,
+    binaural
+};
 
 void runEngine (benchmark::State& state, Scenario scenario)
 {

@@ -23,8 +23,7 @@ ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& state, const j
         setRole (*button, roles::accent);
         button->setClickingTogglesState (false); // lit only by the parameter
         button->setTooltip (parameterName + "  |  " + names[i]);
-        button->onClick = [this, i]
-        {
+        button->onClick = [this, i] {
             // A complete gesture, and none at all when the choice is already set.
             if (attachment != nullptr)
                 attachment->setValueAsCompleteGesture ((float) i);
@@ -34,7 +33,8 @@ ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& state, const j
 
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value) { showChoice (value); }, nullptr);
+        attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this] (float value) { showChoice (value); }, nullptr);
         attachment->sendInitialUpdate();
     }
 }

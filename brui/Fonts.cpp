@@ -25,8 +25,7 @@ EmbeddedFontFile embeddedFontFile (FontSlot slot)
 juce::Typeface::Ptr embeddedTypeface (FontSlot slot)
 {
     // Built once, in slot order, under the thread-safe initialisation of a local static.
-    static const std::array<juce::Typeface::Ptr, numFontSlots> typefaces = []
-    {
+    static const std::array<juce::Typeface::Ptr, numFontSlots> typefaces = [] {
         std::array<juce::Typeface::Ptr, numFontSlots> faces;
         for (int i = 0; i < numFontSlots; ++i)
         {

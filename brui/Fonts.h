@@ -9,10 +9,10 @@ namespace brui
 /** The four embedded typefaces, in the order in which they are loaded. */
 enum class FontSlot
 {
-    bodyRegular = 0,  // "Noto Sans JP Thin" Regular
-    bodyBold = 1,     // "Noto Sans JP Thin" Bold
+    bodyRegular = 0,    // "Noto Sans JP Thin" Regular
+    bodyBold = 1,       // "Noto Sans JP Thin" Bold
     displayRegular = 2, // "Space Grotesk Light Medium" Regular
-    displayBold = 3,  // "Space Grotesk Light" Bold
+    displayBold = 3,    // "Space Grotesk Light" Bold
 };
 
 inline constexpr int numFontSlots = 4;

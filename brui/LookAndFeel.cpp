@@ -35,7 +35,8 @@ juce::Point<float> onCircle (float cx, float cy, float radius, float angle)
 } // namespace
 
 LookAndFeel::LookAndFeel (juce::Colour accentColour, juce::Colour accentTextColour)
-    : accent (accentColour), accentText (accentTextColour)
+    : accent (accentColour),
+      accentText (accentTextColour)
 {
     const auto transparent = juce::Colours::transparentBlack;
     const auto selection = accent.withAlpha (selectionAlpha);

@@ -51,7 +51,7 @@ set(CPACK_PACKAGE_VENDOR "BRELLWICK")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stereo to 7.1.4 immersive upmix plug-in (VST3, LV2) and offline renderer")
 # One paragraph: separate arguments would be joined with semicolons.
-set(CPACK_PACKAGE_DESCRIPTION "Brellwick Halvane Upmix turns a stereo or mono programme into a \
+set(CPACK_PACKAGE_DESCRIPTION "${HALVANE_PRODUCT_NAME} turns a stereo or mono programme into a \
 twelve-channel 7.1.4 bed plus direct, ambience and LFE stems, with zero latency and built-in \
 quality control (ITU fold-down match, downmix error, mono compatibility, unity of bed plus \
 stems). This package holds the VST3 and LV2 plug-ins and halvane-upmix, which renders files \
@@ -62,6 +62,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "BRELLWICK <support@brellwick.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://brellwick.example/plugins/halvane-upmix")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${HALVANE_LV2_URI}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
 juce_add_plugin(HalvaneUpmix
-  PRODUCT_NAME "Brellwick Halvane Upmix"
+  PRODUCT_NAME "${HALVANE_PRODUCT_NAME}"
   COMPANY_NAME "BRELLWICK"
   VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Brwk
@@ -19,7 +19,7 @@ juce_add_plugin(HalvaneUpmix
   IS_MIDI_EFFECT FALSE
   EDITOR_WANTS_KEYBOARD_FOCUS FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE
-  LV2URI "https://brellwick.example/plugins/halvane-upmix")
+  LV2URI "${HALVANE_LV2_URI}")
 
 file(GLOB HALVANE_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/processor/*.cpp
@@ -29,11 +29,9 @@ target_sources(HalvaneUpmix PRIVATE ${HALVANE_PLUGIN_SOURCES})
 target_include_directories(HalvaneUpmix PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB HALVANE_FONT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.ttf)
-if(HALVANE_FONT_FILES)
-  juce_add_binary_data(HalvaneFonts NAMESPACE HalvaneFontData SOURCES ${HALVANE_FONT_FILES})
-  set_target_properties(HalvaneFonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_link_libraries(HalvaneUpmix PRIVATE HalvaneFonts)
-endif()
+juce_add_binary_data(HalvaneFonts NAMESPACE HalvaneFontData SOURCES ${HALVANE_FONT_FILES})
+set_target_properties(HalvaneFonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(HalvaneUpmix PRIVATE HalvaneFonts)
 
 target_compile_definitions(HalvaneUpmix PUBLIC
   JUCE_WEB_BROWSER=0
@@ -41,7 +39,7 @@ target_compile_definitions(HalvaneUpmix PUBLIC
   JUCE_VST3_CAN_REPLACE_VST2=0
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
-  JucePlugin_LV2URI="https://brellwick.example/plugins/halvane-upmix")
+  JucePlugin_LV2URI="${HALVANE_LV2_URI}")
 
 target_link_libraries(HalvaneUpmix
   PRIVATE

@@ -10,15 +10,15 @@
     the first tick. */
 struct DisplaySnapshot
 {
-    std::array<float, 2> inputPeakDb { -200.0f, -200.0f };
-    std::array<float, hvup::engine::bedChannelCount> bedPeakDb {};  // engine bed order
-    std::array<float, 3> stemPeakDb {};               // direct, ambience, LFE stem bus
+    std::array<float, 2> inputPeakDb { hvup::engine::silentLevelDb, hvup::engine::silentLevelDb };
+    std::array<float, hvup::engine::bedChannelCount> bedPeakDb {}; // engine bed order
+    std::array<float, 3> stemPeakDb {};                            // direct, ambience, LFE stem bus
     bool directBusActive = false;
     bool ambienceBusActive = false;
     bool lfeBusActive = false;
     float ituMatchPercent = 100.0f;
     float foldMatchPercent = 100.0f;
-    float unityResidualDb = -240.0f;
+    float unityResidualDb = hvup::engine::silentPeakDb;
     float downmixErrorDb = 0.0f;
     float monoCompatibility = 1.0f;
     bool qcPass = true;

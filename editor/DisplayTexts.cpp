@@ -6,8 +6,10 @@ namespace hvup::display
 {
 namespace
 {
-// The levels the engine reports for silence (-200, -240) read as a dash, not as a number.
+// The levels the engine reports for silence (engine::silentLevelDb, engine::silentPeakDb) read
+// as a dash, not as a number.
 constexpr float lowestShownValue = -150.0f;
+static_assert (engine::silentLevelDb < lowestShownValue && engine::silentPeakDb < lowestShownValue);
 
 // Limits of the flags, compared in float as the engine publishes them, so that 0.40
 // itself is flagged.
@@ -70,7 +72,7 @@ juce::String statusInfoText (double sampleRate, int outputChannels)
 {
     const auto separator = "  " + middleDot() + "  ";
     return "7.1.4" + separator + juce::String (sampleRate / 1000.0, 1) + " kHz" + separator + juce::String (outputChannels)
-           + " ch out";
+        + " ch out";
 }
 
 juce::String phaseLockText (float reductionDb)

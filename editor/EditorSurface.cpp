@@ -78,12 +78,9 @@ std::vector<TextLine> statusLineTexts (const DisplaySnapshot& snapshot, int wind
     const auto y = (float) windowHeight - statusFromBottom;
     const auto statusFont = brui::bodyFont (10.5f, false, 0.14f);
     return {
-        { display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(), statusFont,
-          { left, y, 0.45f * cw, 18.0f }, juce::Justification::centredLeft, brui::inkSoft },
-        { knobHint().toUpperCase(), statusFont, { left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f },
-          juce::Justification::centredRight, brui::inkSoft },
-        { "BRELLWICK", brui::displayFont (12.0f, true, 0.11f), { left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f },
-          juce::Justification::centredRight, brui::ink },
+        { display::statusInfoText (snapshot.sampleRate, snapshot.outputChannels).toUpperCase(), statusFont, { left, y, 0.45f * cw, 18.0f }, juce::Justification::centredLeft, brui::inkSoft },
+        { knobHint().toUpperCase(), statusFont, { left + 0.45f * cw, y, 0.55f * cw - wordmarkWidth, 18.0f }, juce::Justification::centredRight, brui::inkSoft },
+        { "BRELLWICK", brui::displayFont (12.0f, true, 0.11f), { left + cw - wordmarkWidth, y + 1.0f, wordmarkWidth, 16.0f }, juce::Justification::centredRight, brui::ink },
     };
 }
 

@@ -98,8 +98,8 @@ BrellwickHalvaneUpmixEditor::BrellwickHalvaneUpmixEditor (BrellwickHalvaneUpmixP
         { ids::auxLfeTrim, &auxLfeTrimKnob },
         { ids::outputGain, &outputGainKnob },
     };
-    coreControls = { &dropVoxToggle,  &phaseLockToggle, &killToggle,         &compatibilitySegment, &centerModeSegment,
-                     &stemModeSegment, &separationKnob, &ambienceLevelKnob, &surroundLevelKnob,    &outputGainKnob };
+    coreControls = { &dropVoxToggle, &phaseLockToggle, &killToggle, &compatibilitySegment, &centerModeSegment,
+                     &stemModeSegment, &separationKnob, &ambienceLevelKnob, &surroundLevelKnob, &outputGainKnob };
     for (const auto& bound : boundControls)
         if (std::find (coreControls.begin(), coreControls.end(), bound.control) == coreControls.end())
             detailControls.push_back (bound.control);
@@ -122,13 +122,11 @@ BrellwickHalvaneUpmixEditor::BrellwickHalvaneUpmixEditor (BrellwickHalvaneUpmixP
     topBar.addAndMakeVisible (bypassToggle);
     topBar.resized();
 
-    topBar.a.onClick = [this]
-    {
+    topBar.a.onClick = [this] {
         upmixProcessor.selectSlot (0);
         topBar.setSelectedSlot (0);
     };
-    topBar.b.onClick = [this]
-    {
+    topBar.b.onClick = [this] {
         upmixProcessor.selectSlot (1);
         topBar.setSelectedSlot (1);
     };

@@ -8,14 +8,16 @@ namespace
 {
 using Type = juce::AudioChannelSet::ChannelType;
 
+// clang-format off
 constexpr Type engineOrder[engine::bedChannelCount] {
-    juce::AudioChannelSet::left,           juce::AudioChannelSet::right,
-    juce::AudioChannelSet::centre,         juce::AudioChannelSet::LFE,
+    juce::AudioChannelSet::left,             juce::AudioChannelSet::right,
+    juce::AudioChannelSet::centre,           juce::AudioChannelSet::LFE,
     juce::AudioChannelSet::leftSurroundSide, juce::AudioChannelSet::rightSurroundSide,
     juce::AudioChannelSet::leftSurroundRear, juce::AudioChannelSet::rightSurroundRear,
-    juce::AudioChannelSet::topFrontLeft,   juce::AudioChannelSet::topFrontRight,
-    juce::AudioChannelSet::topRearLeft,    juce::AudioChannelSet::topRearRight,
+    juce::AudioChannelSet::topFrontLeft,     juce::AudioChannelSet::topFrontRight,
+    juce::AudioChannelSet::topRearLeft,      juce::AudioChannelSet::topRearRight,
 };
+// clang-format on
 } // namespace
 
 juce::AudioChannelSet::ChannelType bedChannelType (int engineChannel) noexcept

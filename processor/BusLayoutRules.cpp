@@ -32,7 +32,7 @@ bool isAcceptedBusesLayout (const juce::AudioProcessor::BusesLayout& layout)
         return false;
 
     return stemBusAccepts (layout, 1, juce::AudioChannelSet::stereo())
-           && stemBusAccepts (layout, 2, juce::AudioChannelSet::stereo())
-           && stemBusAccepts (layout, 3, juce::AudioChannelSet::mono());
+        && stemBusAccepts (layout, 2, juce::AudioChannelSet::stereo())
+        && stemBusAccepts (layout, 3, juce::AudioChannelSet::mono());
 }
 } // namespace hvup

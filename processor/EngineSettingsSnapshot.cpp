@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace hvup
 {
@@ -15,30 +16,65 @@ float readRawParameter (const juce::AudioProcessorValueTreeState& parameters, co
 
 namespace
 {
+const std::atomic<float>* findRawValue (const juce::AudioProcessorValueTreeState& parameters, const char* id)
+{
+    auto* value = parameters.getRawParameterValue (id);
+    if (value == nullptr)
+    {
+        jassertfalse; // every ID the engine's settings read must be in the parameter layout
+        throw std::invalid_argument (std::string ("the engine's settings read a parameter the tree lacks: ") + id);
+    }
+    return value;
+}
+
+/** Takes each parameter's raw value from the next of the source's pointers, in the order
+    fillSettings asks for them. */
 struct RawReader
 {
-    const juce::AudioProcessorValueTreeState& parameters;
+    const std::atomic<float>* const* next;
 
-    float number (const char* id) const noexcept { return readRawParameter (parameters, id); }
+    float number (const char*) noexcept { return (*next++)->load(); }
 
-    bool on (const char* id) const noexcept { return number (id) > 0.5f; }
+    bool on (const char* id) noexcept { return number (id) > 0.5f; }
 
     /** A choice as its mode; an index out of range clamps to the first or the last mode. */
     template <typename Mode>
-    Mode choice (const char* id, Mode lastMode) const noexcept
+    Mode choice (const char* id, Mode lastMode) noexcept
     {
         const auto lastIndex = static_cast<int32_t> (lastMode);
         return static_cast<Mode> (std::clamp (static_cast<int32_t> (number (id)), int32_t { 0 }, lastIndex));
     }
 };
-} // namespace
 
-engine::EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTreeState& parameters, StemBusState stemBuses) noexcept
+/** Finds each parameter the settings read, in the same order, and keeps its pointer. */
+struct PointerFinder
+{
+    const juce::AudioProcessorValueTreeState& parameters;
+    std::array<const std::atomic<float>*, EngineSettingsSource::parameterCount>& pointers;
+    size_t count = 0;
+
+    float number (const char* id)
+    {
+        jassert (count < pointers.size());
+        pointers.at (count++) = findRawValue (parameters, id);
+        return 0.0f;
+    }
+
+    bool on (const char* id) { return number (id) > 0.5f; }
+
+    template <typename Mode>
+    Mode choice (const char* id, Mode)
+    {
+        number (id);
+        return Mode {};
+    }
+};
+
+/** The one list of which parameter fills which field, and how. */
+template <typename Reader>
+void fillSettings (engine::EngineSettings& s, Reader& read)
 {
     using namespace engine;
-    const RawReader read { parameters };
-    EngineSettings s;
-
     s.centerMode = read.choice (ids::centerMode, CenterMode::composite);
     s.dropVox = read.on (ids::dropVox);
     s.directWidth = read.number (ids::directWidth);
@@ -67,15 +103,32 @@ engine::EngineSettings snapshotEngineSettings (const juce::AudioProcessorValueTr
     s.auxDirectTrim = read.number (ids::auxDirectTrim);
     s.auxAmbienceTrim = read.number (ids::auxAmbienceTrim);
     s.auxLfeTrim = read.number (ids::auxLfeTrim);
-    s.directBusActive = stemBuses.direct;
-    s.ambienceBusActive = stemBuses.ambience;
-    s.lfeBusActive = stemBuses.lfe;
     s.compatibility = read.on (ids::compatibility) ? DownmixCompatibility::exact : DownmixCompatibility::broad;
     s.monitor = read.choice (ids::monitor, MonitorMode::binaural);
     s.phaseLock = read.on (ids::phaseLock);
     s.outputGain = read.number (ids::outputGain);
     s.kill = read.on (ids::kill);
+}
+} // namespace
 
+EngineSettingsSource::EngineSettingsSource (const juce::AudioProcessorValueTreeState& parameters)
+    : bypass (findRawValue (parameters, ids::bypass))
+{
+    engine::EngineSettings unused;
+    PointerFinder finder { parameters, values };
+    fillSettings (unused, finder);
+    if (finder.count != parameterCount)
+        throw std::logic_error ("EngineSettingsSource::parameterCount does not match the parameters the settings read");
+}
+
+engine::EngineSettings EngineSettingsSource::snapshot (StemBusState stemBuses) const noexcept
+{
+    engine::EngineSettings s;
+    RawReader read { values.data() };
+    fillSettings (s, read);
+    s.directBusActive = stemBuses.direct;
+    s.ambienceBusActive = stemBuses.ambience;
+    s.lfeBusActive = stemBuses.lfe;
     return s;
 }
 } // namespace hvup

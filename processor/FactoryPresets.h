@@ -17,7 +17,7 @@ using engine::StemMode;
     downmix-LFE switch and the stem trims are not part of a preset and stay as the user set them. */
 struct FactoryPreset
 {
-    const char* name;       // the `preset` choice name
+    const char* name; // the `preset` choice name
     CenterMode centerMode;
     LfeMode lfeMode;
     DownmixCompatibility compatibility;
@@ -27,16 +27,16 @@ struct FactoryPreset
     bool excludeDirect;
     bool excludeAmbience;
     bool excludeLfe;
-    float separation;       // percent
-    float transientSens;    // percent
-    float decorrelation;    // percent
-    float directWidth;      // percent
-    float onPhase;          // percent
-    float offPhase;         // percent
-    float heightRear;       // percent
-    float ambienceLevel;    // percent
-    float surroundLevel;    // percent
-    float rearLevel;        // percent
+    float separation;    // percent
+    float transientSens; // percent
+    float decorrelation; // percent
+    float directWidth;   // percent
+    float onPhase;       // percent
+    float offPhase;      // percent
+    float heightRear;    // percent
+    float ambienceLevel; // percent
+    float surroundLevel; // percent
+    float rearLevel;     // percent
     float rearHighCutHz;
     float heightHighCutHz;
     float lfeLpfHz;

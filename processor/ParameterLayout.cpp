@@ -1,5 +1,6 @@
 #include "ParameterLayout.h"
 
+#include "EngineSettings.h"
 #include "ParameterIds.h"
 
 namespace hvup
@@ -16,8 +17,7 @@ juce::AudioParameterFloatAttributes levelAttributes()
 {
     return juce::AudioParameterFloatAttributes()
         .withLabel ("dB")
-        .withStringFromValueFunction ([] (float value, int)
-                                      { return value <= -23.9f ? juce::String ("-inf") : juce::String (value, 1); });
+        .withStringFromValueFunction ([] (float value, int) { return value <= -23.9f ? juce::String ("-inf") : juce::String (value, 1); });
 }
 
 juce::AudioParameterFloatAttributes percentAttributes()
@@ -32,8 +32,7 @@ juce::AudioParameterFloatAttributes hzAttributes()
     return juce::AudioParameterFloatAttributes()
         .withLabel ("Hz")
         .withStringFromValueFunction (
-            [] (float value, int)
-            {
+            [] (float value, int) {
                 if (value >= 1000.0f)
                     return juce::String (value / 1000.0f, 1) + " kHz";
                 return juce::String (value) + " Hz";
@@ -80,57 +79,66 @@ void addPercent (Layout& layout, const char* id, const char* name, float end, fl
     addFloat (layout, id, name, linearRange (0.0f, end, 0.1f), defaultValue, percentAttributes());
 }
 
-void addLevel (Layout& layout, const char* id, const char* name, float end)
+void addLevel (Layout& layout, const char* id, const char* name, float end, float defaultValue)
 {
-    addFloat (layout, id, name, linearRange (-24.0f, end, 0.1f), 0.0f, levelAttributes());
+    addFloat (layout, id, name, linearRange (-24.0f, end, 0.1f), defaultValue, levelAttributes());
+}
+
+/** The choice index of a mode: the choices are listed in the order of the mode's values. */
+template <typename Mode>
+int indexOf (Mode mode)
+{
+    return static_cast<int> (mode);
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
+    // Every parameter the engine reads starts at the engine's own default setting.
+    const engine::EngineSettings defaults;
     Layout layout;
 
     addChoice (layout, ids::preset, "Preset", presetChoiceNames(), 0);
-    addChoice (layout, ids::monitor, "Monitor", { "7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural" }, 0);
+    addChoice (layout, ids::monitor, "Monitor", { "7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural" }, indexOf (defaults.monitor));
     addBool (layout, ids::bypass, "Bypass", false);
-    addBool (layout, ids::kill, "Kill", false);
-    addLevel (layout, ids::outputGain, "Output Gain", 12.0f);
-    addChoice (layout, ids::centerMode, "Center Mode", { "Music", "Discrete", "Composite" }, 0);
-    addBool (layout, ids::dropVox, "Drop VOX", false);
-    addChoice (layout, ids::compatibility, "Downmix Compatibility", { "Broad", "Exact" }, 0);
-    addPercent (layout, ids::directWidth, "Direct Width", 100.0f, 25.0f);
-    addPercent (layout, ids::onPhase, "On-phase Vertical", 100.0f, 0.0f);
-    addPercent (layout, ids::offPhase, "Off-phase Vertical", 100.0f, 35.0f);
-    addPercent (layout, ids::heightRear, "Height Rear Level", 100.0f, 70.0f);
-    addFloat (layout, ids::rearHighCut, "Rear High Cut", highCutRange(), 16000.0f, hzAttributes());
-    addFloat (layout, ids::heightHighCut, "Height High Cut", highCutRange(), 16000.0f, hzAttributes());
-    addPercent (layout, ids::rearLevel, "Rear Level", 100.0f, 70.0f);
-    addPercent (layout, ids::surroundLevel, "Surround Level", 100.0f, 75.0f);
-    addPercent (layout, ids::ambienceLevel, "Ambience Level", 150.0f, 100.0f);
-    addPercent (layout, ids::separation, "Separation", 100.0f, 40.0f);
-    addPercent (layout, ids::transientSens, "Transient Sensitivity", 100.0f, 60.0f);
-    addPercent (layout, ids::decorrelation, "Decorrelation", 100.0f, 65.0f);
-    addChoice (layout, ids::lfeMode, "LFE Mode", { "Off", "Parallel Send", "Bass Split" }, 2);
-    addFloat (layout, ids::lfeLpf, "LFE Low Pass", linearRange (40.0f, 120.0f, 1.0f), 80.0f, hzAttributes());
-    addChoice (layout, ids::lfeSlope, "LFE Slope", { "12 dB/oct", "24 dB/oct" }, 1);
-    addLevel (layout, ids::lfeGain, "LFE Gain", 6.0f);
+    addBool (layout, ids::kill, "Kill", defaults.kill);
+    addLevel (layout, ids::outputGain, "Output Gain", 12.0f, defaults.outputGain);
+    addChoice (layout, ids::centerMode, "Center Mode", { "Music", "Discrete", "Composite" }, indexOf (defaults.centerMode));
+    addBool (layout, ids::dropVox, "Drop VOX", defaults.dropVox);
+    addChoice (layout, ids::compatibility, "Downmix Compatibility", { "Broad", "Exact" }, indexOf (defaults.compatibility));
+    addPercent (layout, ids::directWidth, "Direct Width", 100.0f, defaults.directWidth);
+    addPercent (layout, ids::onPhase, "On-phase Vertical", 100.0f, defaults.onPhase);
+    addPercent (layout, ids::offPhase, "Off-phase Vertical", 100.0f, defaults.offPhase);
+    addPercent (layout, ids::heightRear, "Height Rear Level", 100.0f, defaults.heightRear);
+    addFloat (layout, ids::rearHighCut, "Rear High Cut", highCutRange(), defaults.rearHighCut, hzAttributes());
+    addFloat (layout, ids::heightHighCut, "Height High Cut", highCutRange(), defaults.heightHighCut, hzAttributes());
+    addPercent (layout, ids::rearLevel, "Rear Level", 100.0f, defaults.rearLevel);
+    addPercent (layout, ids::surroundLevel, "Surround Level", 100.0f, defaults.surroundLevel);
+    addPercent (layout, ids::ambienceLevel, "Ambience Level", 150.0f, defaults.ambienceLevel);
+    addPercent (layout, ids::separation, "Separation", 100.0f, defaults.separation);
+    addPercent (layout, ids::transientSens, "Transient Sensitivity", 100.0f, defaults.transientSens);
+    addPercent (layout, ids::decorrelation, "Decorrelation", 100.0f, defaults.decorrelation);
+    addChoice (layout, ids::lfeMode, "LFE Mode", { "Off", "Parallel Send", "Bass Split" }, indexOf (defaults.lfeMode));
+    addFloat (layout, ids::lfeLpf, "LFE Low Pass", linearRange (40.0f, 120.0f, 1.0f), defaults.lfeLpf, hzAttributes());
+    addChoice (layout, ids::lfeSlope, "LFE Slope", { "12 dB/oct", "24 dB/oct" }, defaults.lfeSlope == engine::LfeSlope::dB24 ? 1 : 0);
+    addLevel (layout, ids::lfeGain, "LFE Gain", 6.0f, defaults.lfeGain);
     addFloat (layout,
               ids::lfePhase,
               "LFE Phase",
               linearRange (-180.0f, 180.0f, 1.0f),
-              0.0f,
+              defaults.lfePhase,
               juce::AudioParameterFloatAttributes().withLabel ("deg").withStringFromValueFunction (
                   [] (float value, int) { return juce::String (value) + " deg"; }));
-    addBool (layout, ids::verticalLfeExclude, "Vertical LFE Exclude", true);
-    addBool (layout, ids::downmixIncludeLfe, "Downmix Include LFE", false);
-    addChoice (layout, ids::stemMode, "Stem Mode", { "Full 7.1.4 Bed", "Complementary Object" }, 1);
-    addBool (layout, ids::excludeDirect, "Exclude Direct from Bed", true);
-    addBool (layout, ids::excludeAmbience, "Exclude Ambience from Bed", true);
-    addBool (layout, ids::excludeLfe, "Exclude LFE from Bed", true);
-    addLevel (layout, ids::auxDirectTrim, "Direct Stem Trim", 6.0f);
-    addLevel (layout, ids::auxAmbienceTrim, "Ambience Stem Trim", 6.0f);
-    addLevel (layout, ids::auxLfeTrim, "LFE Stem Trim", 6.0f);
-    addBool (layout, ids::phaseLock, "Phase Lock", false);
+    addBool (layout, ids::verticalLfeExclude, "Vertical LFE Exclude", defaults.verticalLfeExclude);
+    addBool (layout, ids::downmixIncludeLfe, "Downmix Include LFE", defaults.downmixIncludeLfe);
+    addChoice (layout, ids::stemMode, "Stem Mode", { "Full 7.1.4 Bed", "Complementary Object" }, indexOf (defaults.stemMode));
+    addBool (layout, ids::excludeDirect, "Exclude Direct from Bed", defaults.excludeDirect);
+    addBool (layout, ids::excludeAmbience, "Exclude Ambience from Bed", defaults.excludeAmbience);
+    addBool (layout, ids::excludeLfe, "Exclude LFE from Bed", defaults.excludeLfe);
+    addLevel (layout, ids::auxDirectTrim, "Direct Stem Trim", 6.0f, defaults.auxDirectTrim);
+    addLevel (layout, ids::auxAmbienceTrim, "Ambience Stem Trim", 6.0f, defaults.auxAmbienceTrim);
+    addLevel (layout, ids::auxLfeTrim, "LFE Stem Trim", 6.0f, defaults.auxLfeTrim);
+    addBool (layout, ids::phaseLock, "Phase Lock", defaults.phaseLock);
 
     return layout;
 }

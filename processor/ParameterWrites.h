@@ -16,5 +16,8 @@ struct ParameterWrite
 
 using ParameterWrites = std::vector<ParameterWrite>;
 
+/** Normalised values closer than this are the same setting: nothing is sent to the host for them. */
+inline constexpr float unchangedTolerance = 1.0e-6f;
+
 /** Sends every write to the host, in order. Never called with a lock held. */
 void sendToHost (const ParameterWrites& writes);

@@ -29,7 +29,8 @@ juce::AudioProcessor::BusesProperties BrellwickHalvaneUpmixProcessor::makeBusesP
 
 BrellwickHalvaneUpmixProcessor::BrellwickHalvaneUpmixProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
-      parameters (*this, nullptr, "PARAMETERS", hvup::createParameterLayout())
+      parameters (*this, nullptr, "PARAMETERS", hvup::createParameterLayout()),
+      settingsSource (parameters)
 {
     refreshEngine();
     startTimer (presetWatchIntervalMs);
@@ -42,7 +43,7 @@ BrellwickHalvaneUpmixProcessor::~BrellwickHalvaneUpmixProcessor()
 
 const juce::String BrellwickHalvaneUpmixProcessor::getName() const
 {
-    return "Brellwick Halvane Upmix";
+    return JucePlugin_Name;
 }
 
 juce::AudioProcessorEditor* BrellwickHalvaneUpmixProcessor::createEditor()
@@ -65,10 +66,6 @@ void BrellwickHalvaneUpmixProcessor::prepareToPlay (double sampleRate, int)
     engine.prepare (sampleRate);
     refreshEngine();
     engine.reset();
-
-    // The upmix has no latency; setLatencySamples tells the host only when the value moves.
-    if (getLatencySamples() != 0)
-        setLatencySamples (0);
 
     meters.sampleRate.store (sampleRate);
 }
@@ -98,7 +95,7 @@ void BrellwickHalvaneUpmixProcessor::processBlock (juce::AudioBuffer<float>& buf
     if (bed.size() == 0)
         return;
 
-    const bool bypassed = hvup::readRawParameter (parameters, hvup::ids::bypass) > 0.5f;
+    const bool bypassed = settingsSource.bypassed();
 
     hvup::BusView stems[3];
     for (int k = 0; k < 3; ++k)
@@ -136,7 +133,7 @@ void BrellwickHalvaneUpmixProcessor::processBlock (juce::AudioBuffer<float>& buf
 
 hvup::engine::EngineSettings BrellwickHalvaneUpmixProcessor::makeEngineSettings() const noexcept
 {
-    return hvup::snapshotEngineSettings (parameters, { isAuxBusActive (0), isAuxBusActive (1), isAuxBusActive (2) });
+    return settingsSource.snapshot ({ isAuxBusActive (0), isAuxBusActive (1), isAuxBusActive (2) });
 }
 
 bool BrellwickHalvaneUpmixProcessor::isAuxBusActive (int k) const noexcept

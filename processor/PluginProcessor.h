@@ -105,6 +105,7 @@ private:
     void showWritesInFlight (juce::ValueTree& state);
 
     juce::AudioProcessorValueTreeState parameters;
+    hvup::EngineSettingsSource settingsSource;
     hvup::engine::UpmixEngine engine;
     PublishedMeters meters;
     SettingsSlots slots;

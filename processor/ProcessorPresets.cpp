@@ -6,12 +6,6 @@
 
 #include <cmath>
 
-namespace
-{
-// Values closer than this (normalised) are the same setting: nothing is sent to the host.
-constexpr float unchangedTolerance = 1.0e-6f;
-} // namespace
-
 void BrellwickHalvaneUpmixProcessor::timerCallback()
 {
     ParameterWrites writes;

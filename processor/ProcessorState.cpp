@@ -9,7 +9,6 @@
 
 namespace
 {
-const juce::Identifier abType { "AB" };
 const juce::Identifier uiExpandedKey { "uiExpanded" };
 const juce::Identifier valueKey { "value" };
 
@@ -44,7 +43,7 @@ void BrellwickHalvaneUpmixProcessor::getStateInformation (juce::MemoryBlock& des
     const juce::ScopedLock lock (slotLock);
 
     auto state = parameters.copyState();
-    removeChildrenNamed (state, abType);
+    removeChildrenNamed (state, SettingsSlots::treeType);
 
     // The active slot always matches the values being saved.
     slots.captureActive (parameters);
@@ -78,9 +77,9 @@ void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int 
     {
         const juce::ScopedLock lock (slotLock);
 
-        const auto ab = restored.getChildWithName (abType).createCopy();
+        const auto ab = restored.getChildWithName (SettingsSlots::treeType).createCopy();
         uiExpanded = static_cast<bool> (restored.getProperty (uiExpandedKey, false));
-        removeChildrenNamed (restored, abType);
+        removeChildrenNamed (restored, SettingsSlots::treeType);
         keepCurrentForNonFiniteValues (restored, parameters);
 
         if (ab.isValid())

@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr float emptyLevelDb = -200.0f;
-
 template <std::size_t n>
 void storeAll (std::atomic<float> (&fields)[n], const float (&values)[n]) noexcept
 {
@@ -23,10 +21,11 @@ void fillAll (std::atomic<float> (&fields)[n], float value) noexcept
 
 PublishedMeters::PublishedMeters() noexcept
 {
-    fillAll (inputPeakDb, emptyLevelDb);
-    fillAll (bedPeakDb, emptyLevelDb);
-    fillAll (bedRmsDb, emptyLevelDb);
-    fillAll (stemPeakDb, emptyLevelDb);
+    using hvup::engine::silentLevelDb;
+    fillAll (inputPeakDb, silentLevelDb);
+    fillAll (bedPeakDb, silentLevelDb);
+    fillAll (bedRmsDb, silentLevelDb);
+    fillAll (stemPeakDb, silentLevelDb);
 }
 
 void PublishedMeters::storeEngineMeters (const hvup::engine::EngineMeters& m) noexcept

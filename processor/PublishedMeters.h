@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineMeters.h"
+#include "SilentLevels.h"
 
 #include <atomic>
 
@@ -16,16 +17,16 @@ struct PublishedMeters
     void storeEngineMeters (const hvup::engine::EngineMeters& engineMeters) noexcept;
 
     std::atomic<float> inputPeakDb[2];
-    std::atomic<float> bedPeakDb[hvup::engine::bedChannelCount];   // engine bed order
-    std::atomic<float> bedRmsDb[hvup::engine::bedChannelCount];    // engine bed order
-    std::atomic<float> stemPeakDb[3];                // direct, ambience, LFE stem
-    std::atomic<float> lfePeakDb { -200.0f };
-    std::atomic<float> bedMaxPeakDb { -200.0f };
+    std::atomic<float> bedPeakDb[hvup::engine::bedChannelCount]; // engine bed order
+    std::atomic<float> bedRmsDb[hvup::engine::bedChannelCount];  // engine bed order
+    std::atomic<float> stemPeakDb[3];                            // direct, ambience, LFE stem
+    std::atomic<float> lfePeakDb { hvup::engine::silentLevelDb };
+    std::atomic<float> bedMaxPeakDb { hvup::engine::silentLevelDb };
     std::atomic<float> ituMatchPercent { 100.0f };
     std::atomic<float> foldMatchPercent { 100.0f };
-    std::atomic<float> heightRatioDb { -200.0f };
+    std::atomic<float> heightRatioDb { hvup::engine::silentLevelDb };
     std::atomic<float> frontCorrelation { 1.0f };
-    std::atomic<float> unityResidualDb { -240.0f };
+    std::atomic<float> unityResidualDb { hvup::engine::silentPeakDb };
     std::atomic<float> downmixErrorDb { 0.0f };
     std::atomic<float> monoCompatibility { 1.0f };
     std::atomic<bool> qcPass { true };

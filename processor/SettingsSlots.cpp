@@ -4,10 +4,6 @@
 
 namespace
 {
-// Values closer than this are the same setting: nothing is sent to the host for them.
-constexpr float unchangedTolerance = 1.0e-6f;
-
-const juce::Identifier abType { "AB" };
 const juce::Identifier slotType { "SLOT" };
 const juce::Identifier activeKey { "active" };
 const juce::Identifier indexKey { "index" };
@@ -106,7 +102,7 @@ void SettingsSlots::copyActiveToOther (juce::AudioProcessorValueTreeState& tree)
 
 juce::ValueTree SettingsSlots::toValueTree() const
 {
-    juce::ValueTree ab (abType);
+    juce::ValueTree ab (treeType);
     ab.setProperty (activeKey, active, nullptr);
 
     for (int i = 0; i < numSlots; ++i)

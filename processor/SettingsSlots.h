@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterIds.h"
 #include "ParameterWrites.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +52,9 @@ public:
     const juce::Array<SlotEntry>& getEntries (int slot) const noexcept;
     const juce::StringArray& getExcludedIds() const noexcept { return excludedIds; }
 
+    /** The type of the stored form's tree, a child of the plug-in's state. */
+    inline static const juce::Identifier treeType { "AB" };
+
     /** The stored form: an "AB" tree with "active" and one "SLOT" child per slot ("index",
         "valid", then one property per entry named by its parameter ID, the value as a double). */
     juce::ValueTree toValueTree() const;
@@ -64,7 +68,7 @@ public:
     void invalidateAll() noexcept;
 
 private:
-    juce::StringArray excludedIds { "bypass" };
+    juce::StringArray excludedIds { hvup::ids::bypass };
     std::array<juce::Array<SlotEntry>, numSlots> slots;
     std::array<bool, numSlots> valid { false, false };
     int active = 0;

@@ -34,7 +34,13 @@ public:
 
 private:
     static constexpr size_t failed = static_cast<size_t> (-1);
-    enum class Mode { text, tag, closingTag, quoted };
+    enum class Mode
+    {
+        text,
+        tag,
+        closingTag,
+        quoted
+    };
 
     static size_t skipDeclaration (const char* text, size_t numBytes) noexcept
     {

@@ -11,7 +11,8 @@ cd "$root"
 bash tools/install-deps.sh
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -- HalvaneUpmix_VST3 HalvaneUpmix_LV2 plugin-info halvane-upmix
 
-product="Brellwick Halvane Upmix"
+# product, version and uri, as the build was configured with them
+source build/product.env
 artefacts="build/HalvaneUpmix_artefacts/Release"
 vst3_dir="$HOME/.vst3"
 lv2_dir="$HOME/.lv2"
@@ -27,7 +28,6 @@ echo "== VST3, as a host loads it from $vst3_dir =="
 build/tools/plugin-info/plugin-info "$vst3_dir/$product.vst3"
 echo
 
-uri="https://brellwick.example/plugins/halvane-upmix"
 echo "== LV2, as lilv finds it in $lv2_dir =="
 if ! LV2_PATH="$lv2_dir" lv2ls | grep -qxF "$uri"; then
   echo "lv2ls does not list $uri" >&2

@@ -20,21 +20,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-asan}
-jobs=${HALVANE_JOBS:-2}
 start=$(date +%s)
 
 # -O1 with line tables: fast enough to run the suite, exact enough for stack traces.
+# Built through tools/build.sh, which holds the machine's build lock.
 flags="-O1 -g1 -DNDEBUG"
-mkdir -p "$dir"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=address \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" > "$dir/configure.log" 2>&1 \
-  || { cat "$dir/configure.log"; exit 1; }
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=address
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags")
 
 # Only the test programs (and what they depend on: the plug-in formats they host, the tools
 # they run), not the benchmarks.
-mapfile -t targets < <(cmake --build "$dir" --target help | awk '$2 ~ /_tests$/ { print $2 }')
+mapfile -t targets < <(bash "$root/tools/build.sh" "$dir" "${options[@]}" -- help | awk '$2 ~ /_tests$/ { print $2 }')
 echo "sanitizer build: ${targets[*]}"
-cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
+bash "$root/tools/build.sh" "$dir" "${options[@]}" -- "${targets[@]}"
 built=$(date +%s)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_init_order=1"

@@ -9,15 +9,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-tsan}
-jobs=${HALVANE_JOBS:-2}
 start=$(date +%s)
 
+# Built through tools/build.sh, which holds the machine's build lock.
 flags="-O1 -g1 -DNDEBUG"
-mkdir -p "$dir"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=thread \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" > "$dir/configure.log" 2>&1 \
-  || { cat "$dir/configure.log"; exit 1; }
-cmake --build "$dir" -j"$jobs" --target concurrency_tests plugin_tests
+bash "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=thread \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" -- concurrency_tests plugin_tests
 built=$(date +%s)
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/robustness/sanitizers/tsan.supp"

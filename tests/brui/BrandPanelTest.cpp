@@ -84,8 +84,7 @@ TEST (BrandPanel, AnEmptySecondNameLineMovesTheSubtitleUp)
 
     // Subtitle rows: below two name lines it starts at 112 + 2 x 1.12 x 34 + 10 = 198.16,
     // below one at 160.08.
-    const auto textIn = [] (const juce::Image& image, int top)
-    { return kittest::countPixelsNear (image, { 22, top, 150, 14 }, brui::paper, 60); };
+    const auto textIn = [] (const juce::Image& image, int top) { return kittest::countPixelsNear (image, { 22, top, 150, 14 }, brui::paper, 60); };
     EXPECT_GT (textIn (full, 199), 20);
     EXPECT_GT (textIn (shortName, 161), 20);
     EXPECT_EQ (textIn (shortName, 199), 0);

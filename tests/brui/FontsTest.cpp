@@ -33,7 +33,8 @@ class CharacterMap
 {
 public:
     explicit CharacterMap (brui::EmbeddedFontFile file)
-        : bytes (static_cast<const std::uint8_t*> (file.data)), size (file.size)
+        : bytes (static_cast<const std::uint8_t*> (file.data)),
+          size (file.size)
     {
         const auto numTables = u16 (4);
         for (std::size_t i = 0; i < numTables; ++i)

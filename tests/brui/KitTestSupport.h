@@ -51,7 +51,9 @@ inline juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 class ParameterHost : public juce::AudioProcessor
 {
 public:
-    ParameterHost() : state (*this, nullptr, "PARAMETERS", makeLayout()) {}
+    ParameterHost()
+        : state (*this, nullptr, "PARAMETERS", makeLayout())
+    {}
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *state.getParameter (id); }
 
@@ -68,6 +70,7 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -87,7 +90,11 @@ public:
 /** Counts the gestures and value changes one parameter reports. */
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    explicit GestureCounter (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
     ~GestureCounter() override { parameter.removeListener (this); }
 
     void parameterValueChanged (int, float) override { ++changes; }
@@ -155,7 +162,11 @@ inline void click (juce::Button& button)
 /** Counts the click notifications a button sends to its listeners. */
 struct ClickCounter : juce::Button::Listener
 {
-    explicit ClickCounter (juce::Button& b) : button (b) { button.addListener (this); }
+    explicit ClickCounter (juce::Button& b)
+        : button (b)
+    {
+        button.addListener (this);
+    }
     ~ClickCounter() override { button.removeListener (this); }
     void buttonClicked (juce::Button*) override { ++clicks; }
 

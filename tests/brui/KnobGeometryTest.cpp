@@ -123,8 +123,7 @@ TEST (KnobGeometry, TheKeptShapesDrawExactlyTheStepByStepKnob)
     // The editor's two knob sizes (slider areas of 104 and 100 pixel knobs), also far from the
     // origin as in the window, the gallery's small one, one below the minimum scale and one at
     // an odd place.
-    const juce::Rectangle<int> places[] = { { 0, 0, 104, 85 }, { 0, 0, 100, 81 }, { 832, 444, 104, 85 }, { 1070, 406, 100, 81 },
-                                            { 0, 0, 60, 47 },  { 3, 5, 18, 18 },  { 7, 2, 73, 91 } };
+    const juce::Rectangle<int> places[] = { { 0, 0, 104, 85 }, { 0, 0, 100, 81 }, { 832, 444, 104, 85 }, { 1070, 406, 100, 81 }, { 0, 0, 60, 47 }, { 3, 5, 18, 18 }, { 7, 2, 73, 91 } };
     for (int pass = 0; pass < 2; ++pass) // the second pass draws from the kept shapes
         for (const auto& place : places)
             for (const auto byOrigin : { false, true }) // as the framework hands it, or as a child at that place
@@ -133,18 +132,16 @@ TEST (KnobGeometry, TheKeptShapesDrawExactlyTheStepByStepKnob)
                     {
                         slider.setEnabled (enabled);
                         const auto at = byOrigin ? place.withZeroOrigin() : place;
-                        const auto kept = onPaper (place, [&] (juce::Graphics& g)
-                                                   {
-                                                       if (byOrigin)
-                                                           g.setOrigin (place.getPosition());
-                                                       look.drawRotarySlider (g, at.getX(), at.getY(), at.getWidth(), at.getHeight(), position, start, end, slider);
-                                                   });
-                        const auto reference = onPaper (place, [&] (juce::Graphics& g)
-                                                        {
-                                                            if (byOrigin)
-                                                                g.setOrigin (place.getPosition());
-                                                            drawKnobStepByStep (g, brui::teal, at.getX(), at.getY(), at.getWidth(), at.getHeight(), position, start, end, enabled);
-                                                        });
+                        const auto kept = onPaper (place, [&] (juce::Graphics& g) {
+                            if (byOrigin)
+                                g.setOrigin (place.getPosition());
+                            look.drawRotarySlider (g, at.getX(), at.getY(), at.getWidth(), at.getHeight(), position, start, end, slider);
+                        });
+                        const auto reference = onPaper (place, [&] (juce::Graphics& g) {
+                            if (byOrigin)
+                                g.setOrigin (place.getPosition());
+                            drawKnobStepByStep (g, brui::teal, at.getX(), at.getY(), at.getWidth(), at.getHeight(), position, start, end, enabled);
+                        });
                         EXPECT_EQ (differingPixels (kept, reference), 0) << "pass " << pass << " place " << place.toString()
                                                                          << (byOrigin ? " by origin" : "") << " position " << position
                                                                          << (enabled ? "" : " disabled");
@@ -156,10 +153,8 @@ TEST (KnobGeometry, KnobsOfOtherSizesInBetweenLeaveAKeptSizeUnchanged)
     brui::LookAndFeel look (brui::teal, brui::paper);
     juce::Slider slider;
     const juce::Rectangle<int> editorKnob (0, 0, 104, 85);
-    const auto draw = [&] (juce::Rectangle<int> place)
-    {
-        return onPaper (editorKnob, [&] (juce::Graphics& g)
-                        { look.drawRotarySlider (g, place.getX(), place.getY(), place.getWidth(), place.getHeight(), 0.5f, start, end, slider); });
+    const auto draw = [&] (juce::Rectangle<int> place) {
+        return onPaper (editorKnob, [&] (juce::Graphics& g) { look.drawRotarySlider (g, place.getX(), place.getY(), place.getWidth(), place.getHeight(), 0.5f, start, end, slider); });
     };
 
     const auto first = draw (editorKnob);

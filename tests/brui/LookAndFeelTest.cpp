@@ -49,16 +49,19 @@ juce::Colour blend (juce::Colour base, juce::Colour over, juce::uint8 alpha)
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 } // namespace
 
 TEST_F (ButtonLookFixture, FillOutlineAndTextFollowStateAndRole)
 {
     const RoleCase cases[] = {
-        { nullptr, false, brui::paper, brui::ink, brui::ink },     { nullptr, true, brui::ink, brui::ink, brui::paper },
-        { "ink", true, brui::ink, brui::ink, brui::paper },        { "accent", false, brui::paper, brui::ink, brui::ink },
-        { "accent", true, brui::teal, brui::teal, brui::paper },   { "danger", false, brui::paper, brui::ink, brui::ink },
+        { nullptr, false, brui::paper, brui::ink, brui::ink },
+        { nullptr, true, brui::ink, brui::ink, brui::paper },
+        { "ink", true, brui::ink, brui::ink, brui::paper },
+        { "accent", false, brui::paper, brui::ink, brui::ink },
+        { "accent", true, brui::teal, brui::teal, brui::paper },
+        { "danger", false, brui::paper, brui::ink, brui::ink },
         { "danger", true, brui::teal, brui::teal, brui::paper },
     };
     for (const auto& c : cases)

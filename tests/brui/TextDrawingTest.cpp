@@ -58,8 +58,7 @@ TEST (SectionHeader, DrawsNoHairlineWhenTheTextFillsTheArea)
     // As wide as the text, a little wider but still short of the 12-pixel gap, and narrower.
     for (const auto areaWidth : { textWidth, textWidth + 11.5f, textWidth * 0.5f })
     {
-        const auto image = drawOnPaper ((int) textWidth + 60, headerHeight, [&] (juce::Graphics& g)
-                                        { brui::drawSectionHeader (g, text, { 0.0f, 0.0f, areaWidth, (float) headerHeight }); });
+        const auto image = drawOnPaper ((int) textWidth + 60, headerHeight, [&] (juce::Graphics& g) { brui::drawSectionHeader (g, text, { 0.0f, 0.0f, areaWidth, (float) headerHeight }); });
         const auto clearFrom = (int) std::ceil (textWidth) + 2;
         EXPECT_EQ (kittest::countPixelsNear (image, { clearFrom, 0, image.getWidth() - clearFrom, headerHeight }, brui::paper, 0),
                    (image.getWidth() - clearFrom) * headerHeight)
@@ -72,13 +71,10 @@ TEST (TextDrawing, CaptionAndHeaderShowUpperCaseWithoutChangingTheText)
     const juce::String mixed ("Height H-Cut");
     const juce::String copyBefore = mixed;
 
-    const auto caption = [] (const juce::String& t)
-    {
-        return drawOnPaper (160, 20, [&] (juce::Graphics& g)
-                            { brui::drawCaption (g, t, { 0.0f, 0.0f, 160.0f, 20.0f }, juce::Justification::centred, brui::inkSoft, 11.5f); });
+    const auto caption = [] (const juce::String& t) {
+        return drawOnPaper (160, 20, [&] (juce::Graphics& g) { brui::drawCaption (g, t, { 0.0f, 0.0f, 160.0f, 20.0f }, juce::Justification::centred, brui::inkSoft, 11.5f); });
     };
-    const auto header = [] (const juce::String& t)
-    { return drawOnPaper (220, 20, [&] (juce::Graphics& g) { brui::drawSectionHeader (g, t, { 0.0f, 0.0f, 220.0f, 20.0f }); }); };
+    const auto header = [] (const juce::String& t) { return drawOnPaper (220, 20, [&] (juce::Graphics& g) { brui::drawSectionHeader (g, t, { 0.0f, 0.0f, 220.0f, 20.0f }); }); };
 
     EXPECT_TRUE (sameImage (caption (mixed), caption ("HEIGHT H-CUT")));
     EXPECT_FALSE (sameImage (caption (mixed), caption ("HEIGHT H-CUTS"))) << "the caption draws its text at all";
@@ -126,8 +122,7 @@ TEST (FittedText, KeepsTheFontWhileTheTextFitsThenSqueezesThenShrinksTheHeight)
         float height;
     };
     // The squeeze follows the width down to 0.75; below that the height takes the rest.
-    const Case cases[] = { { 1.2f, 1.0f, 13.0f }, { 1.0f, 1.0f, 13.0f }, { 0.9f, 0.9f, 13.0f },
-                           { 0.75f, 0.75f, 13.0f }, { 0.6f, 0.75f, 13.0f * 0.6f / 0.75f }, { 0.45f, 0.75f, 13.0f * 0.45f / 0.75f } };
+    const Case cases[] = { { 1.2f, 1.0f, 13.0f }, { 1.0f, 1.0f, 13.0f }, { 0.9f, 0.9f, 13.0f }, { 0.75f, 0.75f, 13.0f }, { 0.6f, 0.75f, 13.0f * 0.6f / 0.75f }, { 0.45f, 0.75f, 13.0f * 0.45f / 0.75f } };
     for (const auto& c : cases)
     {
         const auto width = natural * c.widthRatio;
@@ -142,30 +137,26 @@ TEST (FittedText, KeepsTheFontWhileTheTextFitsThenSqueezesThenShrinksTheHeight)
 TEST (FittedText, ATextThatFitsIsDrawnExactlyAsPlainText)
 {
     const juce::Rectangle<float> area (3.5f, 2.0f, 140.0f, 20.0f);
-    const auto fitted = drawOnPaper (150, 24, [&] (juce::Graphics& g)
-                                     {
-                                         g.setColour (brui::ink);
-                                         brui::drawFittedLine (g, longLabel, labelFont(), area, juce::Justification::centred);
-                                     });
-    const auto plain = drawOnPaper (150, 24, [&] (juce::Graphics& g)
-                                    {
-                                        g.setColour (brui::ink);
-                                        g.setFont (labelFont());
-                                        g.drawText (longLabel, area, juce::Justification::centred, false);
-                                    });
+    const auto fitted = drawOnPaper (150, 24, [&] (juce::Graphics& g) {
+        g.setColour (brui::ink);
+        brui::drawFittedLine (g, longLabel, labelFont(), area, juce::Justification::centred);
+    });
+    const auto plain = drawOnPaper (150, 24, [&] (juce::Graphics& g) {
+        g.setColour (brui::ink);
+        g.setFont (labelFont());
+        g.drawText (longLabel, area, juce::Justification::centred, false);
+    });
     EXPECT_TRUE (sameImage (fitted, plain));
 }
 
 TEST (FittedText, ATooWideTextIsDrawnWholeInsideItsArea)
 {
     const auto natural = brui::lineWidth (labelFont(), longLabel);
-    const auto drawn = [&] (float width)
-    {
-        return drawOnPaper ((int) natural + 40, 24, [&] (juce::Graphics& g)
-                            {
-                                g.setColour (brui::ink);
-                                brui::drawFittedLine (g, longLabel, labelFont(), { 20.0f, 2.0f, width, 20.0f }, juce::Justification::centred);
-                            });
+    const auto drawn = [&] (float width) {
+        return drawOnPaper ((int) natural + 40, 24, [&] (juce::Graphics& g) {
+            g.setColour (brui::ink);
+            brui::drawFittedLine (g, longLabel, labelFont(), { 20.0f, 2.0f, width, 20.0f }, juce::Justification::centred);
+        });
     };
     const auto full = inkBounds (drawn (natural + 10.0f));
     ASSERT_GT (full.getWidth(), 40);

@@ -60,7 +60,8 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 /** A host's plug-in window: the hosted editor on the desktop at a fixed place. */
 struct HostWindow
 {
-    explicit HostWindow (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+    explicit HostWindow (juce::AudioPluginInstance& instance)
+        : editor (instance.createEditorIfNeeded())
     {
         if (editor == nullptr)
             return;

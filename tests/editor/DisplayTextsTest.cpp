@@ -40,8 +40,16 @@ DisplaySnapshot with (void (*change) (DisplaySnapshot&))
 TEST (NumberText, DashForWhatIsNotANumberOrBelowMinus150)
 {
     const NumberCase cases[] = {
-        { inf, 2, "-" },        { -inf, 2, "-" },     { notANumber, 1, "-" },      { -200.0f, 2, "-" },  { -150.01f, 1, "-" },
-        { -150.0f, 1, "-150.0" }, { 0.0f, 2, "0.00" }, { 3.14159f, 2, "3.14" }, { -9.1186f, 1, "-9.1" }, { 100.0f, 1, "100.0" },
+        { inf, 2, "-" },
+        { -inf, 2, "-" },
+        { notANumber, 1, "-" },
+        { -200.0f, 2, "-" },
+        { -150.01f, 1, "-" },
+        { -150.0f, 1, "-150.0" },
+        { 0.0f, 2, "0.00" },
+        { 3.14159f, 2, "3.14" },
+        { -9.1186f, 1, "-9.1" },
+        { 100.0f, 1, "100.0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (numberText (c.value, c.decimals), c.text) << c.value;
@@ -78,11 +86,10 @@ TEST (MetricCards, ValuesAndFlagsAtTheBoundaries)
         { "itu default", DisplaySnapshot {}, 3, "100.0 %", "exact 100 %", false },
         { "fold 99.9", with ([] (DisplaySnapshot& s) { s.foldMatchPercent = 99.9f; }), 3, "100.0 %", "exact 99 %", false },
         { "itu low, fold negative",
-          with ([] (DisplaySnapshot& s)
-                {
-                    s.ituMatchPercent = 12.34f;
-                    s.foldMatchPercent = -3.7f;
-                }),
+          with ([] (DisplaySnapshot& s) {
+              s.ituMatchPercent = 12.34f;
+              s.foldMatchPercent = -3.7f;
+          }),
           3, "12.3 %", "exact -3 %", false },
         { "itu 0", with ([] (DisplaySnapshot& s) { s.ituMatchPercent = 0.0f; }), 3, "0.0 %", "exact 100 %", false },
     };

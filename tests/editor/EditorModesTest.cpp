@@ -11,7 +11,7 @@ using namespace editortest;
 
 namespace
 {
-const char* const coreIds[] = { hvup::ids::dropVox,    hvup::ids::phaseLock,     hvup::ids::kill,
+const char* const coreIds[] = { hvup::ids::dropVox, hvup::ids::phaseLock, hvup::ids::kill,
                                 hvup::ids::compatibility, hvup::ids::centerMode, hvup::ids::stemMode,
                                 hvup::ids::separation, hvup::ids::ambienceLevel, hvup::ids::surroundLevel,
                                 hvup::ids::outputGain };

@@ -19,7 +19,9 @@ using Areas = std::vector<juce::Rectangle<int>>;
 /** Stands in for the window's cached image and keeps every area the window asks to repaint. */
 struct RepaintRecorder : juce::CachedComponentImage
 {
-    explicit RepaintRecorder (juce::Component& c) : component (c) {}
+    explicit RepaintRecorder (juce::Component& c)
+        : component (c)
+    {}
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override
     {
@@ -236,8 +238,7 @@ TEST (DisplayRefresh, EachPanelIsRepaintedWhenItsTextOrColourChanges)
         void (*change) (DisplaySnapshot&);
         juce::Rectangle<int> area;
     };
-    const auto card = [] (int i)
-    {
+    const auto card = [] (int i) {
         const auto c = hvup::qc::cardColumns[i];
         return juce::Rectangle<float> (c.x, hvup::qc::cardTop, c.width, hvup::qc::cardHeight).getSmallestIntegerContainer();
     };
@@ -269,8 +270,8 @@ TEST (DisplayRefresh, EachPanelIsRepaintedWhenItsTextOrColourChanges)
 TEST (DisplayRefresh, AValueThatReadsTheSameRepaintsNothing)
 {
     DisplaySnapshot shown, latest;
-    latest.monoCompatibility = 0.998f;  // still reads 1.00
-    latest.ituMatchPercent = 100.02f;   // still reads 100.0 %
+    latest.monoCompatibility = 0.998f;   // still reads 1.00
+    latest.ituMatchPercent = 100.02f;    // still reads 100.0 %
     latest.phaseLockReductionDb = -3.0f; // phase lock not engaged: no line either way
     shown.inputClip = true;              // CLIP IN either way: the latched input clip wins
     latest.inputClip = true;

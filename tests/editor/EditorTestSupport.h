@@ -139,7 +139,11 @@ struct EditorFixture : ::testing::Test
 /** Counts the gestures and value changes one parameter reports to the host. */
 struct ParameterWatch : juce::AudioProcessorParameter::Listener
 {
-    explicit ParameterWatch (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    explicit ParameterWatch (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
     ~ParameterWatch() override { parameter.removeListener (this); }
 
     void parameterValueChanged (int, float) override { ++changes; }

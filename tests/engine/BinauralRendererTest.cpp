@@ -93,9 +93,9 @@ TEST (BinauralRenderer, SoundThatStopsInSilenceIsPlayedOutOnTime)
 
     auto tone = sine (1000.0, 0.5, 480, 48000.0);
     std::vector<float> x = tone;
-    x.resize (960, 0.0f);                               // the tone stops in digital silence
-    x.insert (x.end(), tone.begin(), tone.end());       // and sounds again later
-    x[1200] = 0.0f;                                     // an exact zero inside the tone
+    x.resize (960, 0.0f);                         // the tone stops in digital silence
+    x.insert (x.end(), tone.begin(), tone.end()); // and sounds again later
+    x[1200] = 0.0f;                               // an exact zero inside the tone
     const auto out = respond (r, bedSideLeft, x);
 
     // The same signal with a tiny offset everywhere never counts as silence: an unskipped reference.

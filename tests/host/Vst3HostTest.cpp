@@ -318,8 +318,7 @@ TEST_F (HostedVst3, BypassPassesTheInputAndSilencesEverythingElse)
 
 TEST_F (HostedVst3, StateRoundTripsIntoAFreshInstance)
 {
-    const std::pair<const char*, float> changes[] { { "Separation", 0.834f }, { "Monitor", 1.0f }, { "Rear High Cut", 0.25f },
-                                                    { "Exclude LFE from Bed", 0.0f }, { "LFE Phase", 0.75f }, { "Output Gain", 0.2f } };
+    const std::pair<const char*, float> changes[] { { "Separation", 0.834f }, { "Monitor", 1.0f }, { "Rear High Cut", 0.25f }, { "Exclude LFE from Bed", 0.0f }, { "LFE Phase", 0.75f }, { "Output Gain", 0.2f } };
     for (const auto& [name, value] : changes)
         setNormalised (name, value);
 

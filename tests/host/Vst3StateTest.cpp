@@ -96,8 +96,7 @@ TEST (HostedVst3State, ParametersSlotsAndTheViewComeBackInAFreshInstance)
     plugin.setStateInformation (sessionState.getData(), static_cast<int> (sessionState.getSize()));
 
     // Then the user automates parameters in slot B.
-    const std::pair<const char*, float> changes[] { { "Separation", 0.25f }, { "LFE Mode", 0.0f }, { "Rear High Cut", 0.3f },
-                                                    { "Output Gain", 0.5f },  { "Preset", 0.3f },   { "Kill", 1.0f } };
+    const std::pair<const char*, float> changes[] { { "Separation", 0.25f }, { "LFE Mode", 0.0f }, { "Rear High Cut", 0.3f }, { "Output Gain", 0.5f }, { "Preset", 0.3f }, { "Kill", 1.0f } };
     for (const auto& [name, value] : changes)
         if (auto* p = parameterNamed (plugin, name))
             p->setValueNotifyingHost (value);

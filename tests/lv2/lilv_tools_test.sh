@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built LV2 bundle as Debian's lilv tools see it.
-#   lilv_tools_test.sh BUNDLE_DIR ls|info|apply
+#   lilv_tools_test.sh BUNDLE_DIR ls|info|apply PRODUCT_ENV
+# PRODUCT_ENV is the build tree's product.env: the product name and LV2 URI it was built with.
 # ls:    lv2ls finds the plug-in's URI.
 # info:  lv2info names it and describes its ports (2 audio in, the 7.1.4 bed and stems out),
 #        and the bundle declares the 35 parameters in host order.
@@ -9,7 +10,7 @@
 set -uo pipefail
 bundle=$1
 mode=$2
-uri="https://brellwick.example/plugins/halvane-upmix"
+source "$3"
 export LV2_PATH
 LV2_PATH=$(dirname "$bundle")
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -24,7 +25,7 @@ ls)
 
 info)
   info=$(lv2info "$uri" 2>&1) || fail "lv2info failed: $info"
-  grep -qE '^\s*Name:\s+Brellwick Halvane Upmix$' <<<"$info" || fail "name"
+  grep -qxE "\\s*Name:\\s+$product" <<<"$info" || fail "name"
   grep -qE '^\s*Author:\s+BRELLWICK$' <<<"$info" || fail "author"
 
   # One line per port: "<index> <direction> <kind> <symbol> <designation>".

@@ -9,8 +9,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 plugin_info=$2
 package=brellwick-halvane-upmix
-product="Brellwick Halvane Upmix"
-uri="https://brellwick.example/plugins/halvane-upmix"
+# product and uri, as the build tree was configured with them
+source "$build/product.env"
 vst3="/usr/lib/vst3/$product.vst3"
 lv2="/usr/lib/lv2/$product.lv2"
 owned=("$vst3" "$lv2" /usr/bin/halvane-upmix /usr/share/man/man1/halvane-upmix.1.gz "/usr/share/doc/$package")

@@ -3,6 +3,8 @@
 #include "processor/EngineSettingsSnapshot.h"
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 using namespace hvup::engine;
 
@@ -59,7 +61,9 @@ void expectSameSettings (const EngineSettings& a, const EngineSettings& b)
 /** A processor whose parameter tree holds only the bypass switch. */
 struct BareProcessor : juce::AudioProcessor
 {
-    BareProcessor() : tree (*this, nullptr, "PARAMETERS", { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false) }) {}
+    BareProcessor()
+        : tree (*this, nullptr, "PARAMETERS", { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false) })
+    {}
 
     const juce::String getName() const override { return "bare"; }
     void prepareToPlay (double, int) override {}
@@ -178,22 +182,22 @@ TEST (EngineSettingsSnapshot, BusFlagsFollowTheEnabledStemBuses)
     }
 }
 
-TEST (EngineSettingsSnapshot, MissingParametersReadAsZero)
+TEST (EngineSettingsSnapshot, AParameterMissingFromTheTreeFailsAtConstructionNamingIt)
 {
     BareProcessor bare;
-    const auto s = hvup::snapshotEngineSettings (bare.tree, { true, false, true });
-    EXPECT_EQ (s.centerMode, CenterMode::music);
-    EXPECT_EQ (s.lfeMode, LfeMode::off);
-    EXPECT_EQ (s.lfeSlope, LfeSlope::dB12);
-    EXPECT_EQ (s.stemMode, StemMode::fullBed);
-    EXPECT_FALSE (s.verticalLfeExclude);
-    EXPECT_FALSE (s.excludeDirect);
-    EXPECT_EQ (s.directWidth, 0.0f);
-    EXPECT_EQ (s.heightHighCut, 0.0f);
-    EXPECT_EQ (s.ambienceLevel, 0.0f);
-    EXPECT_EQ (s.lfeLpf, 0.0f);
-    EXPECT_TRUE (s.directBusActive);
-    EXPECT_FALSE (s.ambienceBusActive);
-    EXPECT_TRUE (s.lfeBusActive);
+    try
+    {
+        hvup::EngineSettingsSource source (bare.tree);
+        FAIL() << "a tree without the engine's parameters was accepted";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_NE (std::string (e.what()).find ("centerMode"), std::string::npos) << e.what();
+    }
+}
+
+TEST (EngineSettingsSnapshot, AMissingParameterReadsAsZeroThroughTheRawReader)
+{
+    BareProcessor bare;
     EXPECT_EQ (hvup::readRawParameter (bare.tree, "separation"), 0.0f);
 }

@@ -44,9 +44,7 @@ const char* const presetNames[] { "Music Bed 7.1.4", "Vocal Upfront", "Wide Cine
                                   "Height Lift", "Object Split (Unity)", "LFE Split 80", "LFE Off (Full Range)", "Broadcast Safe" };
 
 // The parameters that no preset touches, each with a value away from its default.
-const std::map<juce::String, float> userSettings { { "monitor", 2.0f },         { "bypass", 1.0f },          { "kill", 1.0f },
-                                                   { "outputGain", -7.5f },     { "downmixIncludeLfe", 1.0f }, { "auxDirectTrim", -3.0f },
-                                                   { "auxAmbienceTrim", 4.5f }, { "auxLfeTrim", -12.0f },    { "phaseLock", 1.0f } };
+const std::map<juce::String, float> userSettings { { "monitor", 2.0f }, { "bypass", 1.0f }, { "kill", 1.0f }, { "outputGain", -7.5f }, { "downmixIncludeLfe", 1.0f }, { "auxDirectTrim", -3.0f }, { "auxAmbienceTrim", 4.5f }, { "auxLfeTrim", -12.0f }, { "phaseLock", 1.0f } };
 
 class FactoryPresets : public ::testing::Test
 {

@@ -34,7 +34,11 @@ public:
         }
     };
 
-    explicit ParameterEventLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    explicit ParameterEventLog (juce::AudioProcessor& p)
+        : processor (p)
+    {
+        processor.addListener (this);
+    }
     ~ParameterEventLog() override { processor.removeListener (this); }
 
     std::vector<Event> events;

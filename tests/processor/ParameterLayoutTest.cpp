@@ -8,7 +8,12 @@
 
 namespace
 {
-enum class Kind { choice, toggle, number };
+enum class Kind
+{
+    choice,
+    toggle,
+    number
+};
 
 struct TextAt
 {
@@ -23,7 +28,7 @@ struct ParameterRow
     Kind kind;
     float start, end, interval, defaultValue; // choices: 0, last index, 1, default index
     const char* label;
-    std::vector<TextAt> texts;                 // value in real units (choice index, 0/1)
+    std::vector<TextAt> texts; // value in real units (choice index, 0/1)
     juce::StringArray choices {};
 };
 

@@ -108,9 +108,9 @@ inline juce::AudioBuffer<float> makeProgramme (int numChannels, int numSamples, 
         const float bass = 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t));
         const float voice = 0.2f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t));
         const float left = bass + voice + 0.15f * (random.nextFloat() * 2.0f - 1.0f)
-                           + 0.1f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 3100.0 * t));
+            + 0.1f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 3100.0 * t));
         const float right = bass + 0.6f * voice + 0.15f * (random.nextFloat() * 2.0f - 1.0f)
-                            + 0.1f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 7300.0 * t));
+            + 0.1f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 7300.0 * t));
         buffer.setSample (0, i, left);
         if (numChannels > 1)
             buffer.setSample (1, i, right);

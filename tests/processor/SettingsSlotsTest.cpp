@@ -96,8 +96,12 @@ TEST_F (Slots, RecallSendsOnlyTheChangedValuesEachAsOneGesture)
 
     const float separationA = params["separation"].convertTo0to1 (40.0f);
     const std::vector<ParameterEventLog::Event> expected {
-        { Kind::begin, "monitor", 0.0f },          { Kind::change, "monitor", 0.0f },          { Kind::end, "monitor", 0.0f },
-        { Kind::begin, "separation", 0.0f }, { Kind::change, "separation", separationA }, { Kind::end, "separation", 0.0f },
+        { Kind::begin, "monitor", 0.0f },
+        { Kind::change, "monitor", 0.0f },
+        { Kind::end, "monitor", 0.0f },
+        { Kind::begin, "separation", 0.0f },
+        { Kind::change, "separation", separationA },
+        { Kind::end, "separation", 0.0f },
     };
     EXPECT_EQ (log.events, expected);
     EXPECT_EQ (processor.getActiveSlot(), 0);

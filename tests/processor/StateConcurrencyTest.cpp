@@ -61,7 +61,11 @@ void expectWhole (const juce::MemoryBlock& block)
 class LockingHost : private juce::AudioProcessorListener
 {
 public:
-    explicit LockingHost (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    explicit LockingHost (juce::AudioProcessor& p)
+        : processor (p)
+    {
+        processor.addListener (this);
+    }
     ~LockingHost() override { processor.removeListener (this); }
 
     std::recursive_mutex hostLock;
@@ -167,7 +171,11 @@ TEST (StateConcurrency, AStateSavedWhileARecallIsUnderWayShowsTheRecalledSlotWho
     /** Saves the state when it hears the first change of the recall, before the rest arrive. */
     struct SavingHost : private juce::AudioProcessorListener
     {
-        explicit SavingHost (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        explicit SavingHost (juce::AudioProcessor& p)
+            : processor (p)
+        {
+            processor.addListener (this);
+        }
         ~SavingHost() override { processor.removeListener (this); }
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
         {

@@ -18,7 +18,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int switchAt = 48 * blockSize + 200; // mid-block, about 0.5 s in
 constexpr int totalSamples = switchAt + 48000;
-constexpr int window = 240;                    // 5 ms
+constexpr int window = 240; // 5 ms
 
 struct SwitchCase
 {
@@ -102,7 +102,10 @@ std::vector<double> highPassed (const float* x, int numSamples)
         {
             const double in = v;
             v = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1; x1 = in; y2 = y1; y1 = v;
+            x2 = x1;
+            x1 = in;
+            y2 = y1;
+            y1 = v;
         }
     }
     return y;
@@ -131,7 +134,7 @@ double largestWindowEnergy (const std::vector<double>& hf, int from, int to)
 
 struct Measured
 {
-    float stepRatio = 0.0f;   // largest step around the switch over the steady programme's
+    float stepRatio = 0.0f; // largest step around the switch over the steady programme's
     int stepChannel = -1;
     double hfRiseDb = -300.0; // high-frequency energy around the switch over the steady programme's
     int hfChannel = -1;
@@ -175,8 +178,7 @@ Measured measureSwitch (const SwitchCase& c, const juce::AudioBuffer<float>& inp
         const auto hf = highPassed (x, totalSamples);
         const double steadyHf = std::max (largestWindowEnergy (hf, steadyBefore, switchAt), largestWindowEnergy (hf, settledAfter, totalSamples));
         // A floor at -100 dBFS: energy below it is no click, whatever the steady programme holds.
-        const double hfRiseDb = 10.0 * std::log10 (std::max (largestWindowEnergy (hf, transitionStart, transitionEnd), 1.0e-10)
-                                                   / std::max (steadyHf, 1.0e-10));
+        const double hfRiseDb = 10.0 * std::log10 (std::max (largestWindowEnergy (hf, transitionStart, transitionEnd), 1.0e-10) / std::max (steadyHf, 1.0e-10));
         if (stepRatio > worst.stepRatio)
         {
             worst.stepRatio = stepRatio;
@@ -204,7 +206,7 @@ TEST (SwitchClicks, NoSwitchOrChoiceStepsAnyOutputDuringPlayback)
         {
             const auto m = measureSwitch (c, input);
             const auto what = std::string (c.parameterId) + " " + std::to_string ((int) c.from) + " -> " + std::to_string ((int) c.to)
-                              + (c.context != nullptr ? std::string (" with ") + c.context : std::string()) + ", " + programmeName;
+                + (c.context != nullptr ? std::string (" with ") + c.context : std::string()) + ", " + programmeName;
             std::printf ("%-48s step %6.2fx (channel %2d)  above 10 kHz %+7.1f dB (channel %2d)\n", what.c_str(),
                          (double) m.stepRatio, m.stepChannel, m.hfRiseDb, m.hfChannel);
             EXPECT_LE (m.stepRatio, 1.5f) << what << ": a step " << m.stepRatio << "x the steady programme's largest, channel " << m.stepChannel;

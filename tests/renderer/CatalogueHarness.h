@@ -79,7 +79,7 @@ protected:
     {
         return "env -u JOB_COMPLETION_INDEX -u HALVANE_SHARD_COUNT -u SLURM_ARRAY_TASK_ID -u SLURM_ARRAY_TASK_MIN -u SLURM_ARRAY_TASK_MAX "
                "-u SLURM_ARRAY_TASK_STEP -u SLURM_ARRAY_TASK_COUNT "
-               + variables + " " + program();
+            + variables + " " + program();
     }
 
     static std::string bytesOf (const std::string& file) { return juce::File (file).loadFileAsString().toStdString(); }

@@ -39,8 +39,8 @@ TEST_F (CatalogueTest, FourWorkersAtOnceRenderEveryGoodJobOnceAndEqualSingleRend
     {
         const auto n = std::to_string (shard);
         command += "( " + cleanProgram() + " --manifest " + quote (manifest) + " --shard " + n + "/4 --jobs 1 --summary-dir "
-                   + quote (path ("summaries")) + " > " + quote (path ("out" + n)) + " 2> " + quote (path ("err" + n)) + "; echo $? > "
-                   + quote (path ("status" + n)) + " ) & ";
+            + quote (path ("summaries")) + " > " + quote (path ("out" + n)) + " 2> " + quote (path ("err" + n)) + "; echo $? > "
+            + quote (path ("status" + n)) + " ) & ";
     }
     const auto run = runShell (command + "wait");
     ASSERT_EQ (run.exitCode, 0) << run.err;

@@ -45,8 +45,8 @@ TEST_F (RendererTest, LoudnessAndTruePeakOfInputAndBedAgreeWithFfmpeg)
                          " -filter_complex \"[0][1]amix=inputs=2:normalize=0[l];[0]volume=0.7[r];[l][r]join=inputs=2:channel_layout=stereo,"
                          "lowpass=f=12000:poles=2,lowpass=f=12000:poles=2,volume=volume='if(lt(t,10),1,0.25)':eval=frame\" -c:a pcm_f32le "
                          + quote (input))
-                  .exitCode,
-              0);
+                   .exitCode,
+               0);
     const auto output = path ("downmix.wav");
     const auto run = render (quote (input) + " -o " + quote (output) + " --monitor \"ITU Downmix\" --bits 32f --loudness --report " + quote (path ("r.json")));
     ASSERT_EQ (run.exitCode, 0) << run.err;

@@ -49,7 +49,7 @@ struct Case
     const char* name;
     int inputChannels;
     bool stems;
-    std::vector<std::pair<const char*, const char*>> settings; // ID and value on the command line
+    std::vector<std::pair<const char*, const char*>> settings;     // ID and value on the command line
     std::vector<std::pair<const char*, const char*>> hostSettings; // the same as a host sets them: parameter name and text
 };
 

@@ -80,8 +80,8 @@ TEST_F (RendererTest, EachSettingChangesOnlyTheFileChannelsOfItsFeed)
         std::vector<std::string> channels;
     };
     const Case cases[] {
-        { "rearHighCut=2000", { "BL", "BR" } },                     // the engine's rear pair: the file's back channels
-        { "directWidth=100", { "SL", "SR" } },                      // the side pair: the file's side channels
+        { "rearHighCut=2000", { "BL", "BR" } }, // the engine's rear pair: the file's back channels
+        { "directWidth=100", { "SL", "SR" } },  // the side pair: the file's side channels
         { "heightHighCut=2000", { "TFL", "TFR", "TBL", "TBR" } },
         { "lfeGain=-12", { "LFE" } },
         { "centerMode=Discrete", { "FL", "FR", "FC" } },
@@ -197,7 +197,7 @@ TEST_F (RendererTest, StemsAreTheirOwnFilesAndAddBackToTheFullRender)
         std::vector<float> folded (x[0].size());
         for (size_t i = 0; i < folded.size(); ++i)
             folded[i] = x[static_cast<size_t> (front)][i]
-                        + 0.70710677f * (x[2][i] + x[static_cast<size_t> (sideCh)][i] + x[static_cast<size_t> (back)][i] + x[static_cast<size_t> (topFront)][i] + x[static_cast<size_t> (topBack)][i]);
+                + 0.70710677f * (x[2][i] + x[static_cast<size_t> (sideCh)][i] + x[static_cast<size_t> (back)][i] + x[static_cast<size_t> (topFront)][i] + x[static_cast<size_t> (topBack)][i]);
         return folded;
     };
     for (int side = 0; side < 2; ++side)
@@ -361,7 +361,8 @@ TEST_F (RendererTest, ListsTheParametersWithRangesDefaultsAndChoicesAndThePreset
         "phaseLock           Phase Lock                 on/off                     off",
     };
     for (const auto* line : expectedLines)
-        EXPECT_NE (parameters.out.find (line), std::string::npos) << line << "\n" << parameters.out;
+        EXPECT_NE (parameters.out.find (line), std::string::npos) << line << "\n"
+                                                                  << parameters.out;
 
     const auto presets = render ("--list-presets");
     ASSERT_EQ (presets.exitCode, 0);

@@ -12,7 +12,7 @@ namespace
 struct ErrorCase
 {
     const char* name;
-    std::string arguments;      // relative names are made absolute in the scratch folder
+    std::string arguments; // relative names are made absolute in the scratch folder
     std::vector<std::string> messageParts;
     bool asUnprivilegedUser = false;
 };
@@ -76,16 +76,11 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "missing file", quote (path ("missing.wav")) + " -o " + quote (path ("out.wav")), { path ("missing.wav"), "no such file" } },
         { "not audio", quote (path ("notes.wav")) + " -o " + quote (path ("out.wav")), { path ("notes.wav"), "unsupported: " } },
         { "3-channel input", quote (path ("three.wav")) + " -o " + quote (path ("out.wav")), { path ("three.wav"), "3 channels" } },
-        { "truncated WAV", quote (path ("truncated.wav")) + " -o " + quote (path ("out.wav")),
-          { path ("truncated.wav"), "truncated: header announces 48000 frames, file holds " + heldFrames } },
-        { "truncated AIFF", quote (path ("truncated.aiff")) + " -o " + quote (path ("out.wav")),
-          { path ("truncated.aiff"), "truncated: header announces 48000 frames, file holds " } },
-        { "truncated RF64", quote (path ("truncated.rf64")) + " -o " + quote (path ("out.wav")),
-          { path ("truncated.rf64"), "truncated: header announces 48000 frames, file holds " } },
-        { "truncated W64", quote (path ("truncated.w64")) + " -o " + quote (path ("out.wav")),
-          { path ("truncated.w64"), "truncated: header announces 48000 frames, file holds " } },
-        { "truncated FLAC", quote (path ("truncated.flac")) + " -o " + quote (path ("out.wav")),
-          { path ("truncated.flac"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated WAV", quote (path ("truncated.wav")) + " -o " + quote (path ("out.wav")), { path ("truncated.wav"), "truncated: header announces 48000 frames, file holds " + heldFrames } },
+        { "truncated AIFF", quote (path ("truncated.aiff")) + " -o " + quote (path ("out.wav")), { path ("truncated.aiff"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated RF64", quote (path ("truncated.rf64")) + " -o " + quote (path ("out.wav")), { path ("truncated.rf64"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated W64", quote (path ("truncated.w64")) + " -o " + quote (path ("out.wav")), { path ("truncated.w64"), "truncated: header announces 48000 frames, file holds " } },
+        { "truncated FLAC", quote (path ("truncated.flac")) + " -o " + quote (path ("out.wav")), { path ("truncated.flac"), "truncated: header announces 48000 frames, file holds " } },
         { "unknown ID", in + " -o " + quote (path ("out.wav")) + " --set loudness=3", { "--set loudness=3", "unknown parameter ID", "separation, transientSens" } },
         { "out-of-range value", in + " -o " + quote (path ("out.wav")) + " --set outputGain=13", { "--set outputGain=13", "out of range", "-24 to 12 dB" } },
         { "unknown choice", in + " -o " + quote (path ("out.wav")) + " --set centerMode=Surround", { "--set centerMode=Surround", "unknown choice", "Music, Discrete, Composite" } },

@@ -144,13 +144,13 @@ TEST_F (WavWriterTest, IntegerFormatsRoundToTheNearestStepAndClipAtFullScale)
 {
     const float lsb = 1.0f / 32768.0f;
     const std::vector<std::pair<float, float>> cases {
-        { 1.5f, 32767.0f / 32768.0f },  // beyond full scale
+        { 1.5f, 32767.0f / 32768.0f }, // beyond full scale
         { -1.5f, -1.0f },
-        { 1.0f, 32767.0f / 32768.0f },  // +1.0 itself is one step too high for two's complement
+        { 1.0f, 32767.0f / 32768.0f }, // +1.0 itself is one step too high for two's complement
         { 0.6f * lsb, lsb },
         { -0.6f * lsb, -lsb },
         { 0.4f * lsb, 0.0f },
-        { 2.5f * lsb, 2.0f * lsb },     // ties go to the even step
+        { 2.5f * lsb, 2.0f * lsb }, // ties go to the even step
         { std::numeric_limits<float>::quiet_NaN(), 0.0f },
     };
 

@@ -22,7 +22,7 @@ thread_local int windowDepth = 0;
 std::string Counts::describe() const
 {
     std::string text = std::to_string (allocations) + " allocations, " + std::to_string (deallocations) + " deallocations, "
-                       + std::to_string (locks) + " locks, " + std::to_string (systemCalls) + " system calls";
+        + std::to_string (locks) + " locks, " + std::to_string (systemCalls) + " system calls";
     if (firstSystemCall >= 0)
         text += " (the first: system call number " + std::to_string (firstSystemCall) + ")";
     return text;

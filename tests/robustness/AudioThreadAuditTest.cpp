@@ -27,20 +27,20 @@ struct AuditCase
 
 const AuditCase auditCases[] {
     { "operator new and delete", [] {
-          sink = new int[64];
-          delete[] static_cast<int*> (sink);
-      },
+         sink = new int[64];
+         delete[] static_cast<int*> (sink);
+     },
       &audit::Counts::allocations },
     { "malloc and free", [] {
-          sink = std::malloc (48);
-          std::free (sink);
-      },
+         sink = std::malloc (48);
+         std::free (sink);
+     },
       &audit::Counts::allocations },
     { "a growing juce::Array", [] {
-          juce::Array<float> values;
-          values.add (1.0f);
-          sink = values.getRawDataPointer();
-      },
+         juce::Array<float> values;
+         values.add (1.0f);
+         sink = values.getRawDataPointer();
+     },
       &audit::Counts::allocations },
     { "std::mutex", [] { const std::lock_guard<std::mutex> lock (standardMutex); }, &audit::Counts::locks },
     { "juce::CriticalSection", [] { const juce::ScopedLock lock (criticalSection); }, &audit::Counts::locks },
@@ -61,7 +61,8 @@ TEST_P (AudioThreadAudit, CountsWhatIsDoneInsideTheWindow)
     audit::runOnAudioThread ([&] {
         const audit::AuditWindow window;
         c.action();
-    }, trap);
+    },
+                             trap);
     const auto counts = audit::counts();
 
     if (c.expectedCounter == &audit::Counts::systemCalls && trap != "installed")

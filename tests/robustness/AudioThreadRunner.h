@@ -14,7 +14,9 @@ public:
     static constexpr int blockSize = 512;
 
     explicit AudioThreadRunner (juce::AudioProcessor& p)
-        : processor (p), buffer (host::bufferChannels (p), blockSize), thread ([this] { run(); })
+        : processor (p),
+          buffer (host::bufferChannels (p), blockSize),
+          thread ([this] { run(); })
     {
     }
 

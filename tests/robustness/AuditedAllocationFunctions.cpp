@@ -106,88 +106,88 @@ void freeForDelete (void* p)
 
 extern "C"
 {
-void* malloc (size_t size) noexcept
-{
-    audit::noteAllocation();
-    if (! resolve())
-        return bootstrapAllocate (size);
-    return nextMalloc (size);
-}
-
-void* calloc (size_t count, size_t size) noexcept
-{
-    audit::noteAllocation();
-    if (! resolve())
-        return bootstrapAllocate (count * size); // the arena is zero and never reused
-    return nextCalloc (count, size);
-}
-
-void* realloc (void* p, size_t size) noexcept
-{
-    audit::noteAllocation();
-    if (! resolve())
-        return nullptr;
-    if (fromBootstrap (p))
+    void* malloc (size_t size) noexcept
     {
-        void* moved = nextMalloc (size);
-        if (moved != nullptr)
-            std::memcpy (moved, p, std::min<size_t> (size, static_cast<size_t> (bootstrapArena + sizeof (bootstrapArena) - static_cast<char*> (p))));
-        return moved;
+        audit::noteAllocation();
+        if (! resolve())
+            return bootstrapAllocate (size);
+        return nextMalloc (size);
     }
-    return nextRealloc (p, size);
-}
 
-void free (void* p) noexcept
-{
-    if (p == nullptr || fromBootstrap (p))
-        return;
-    audit::noteDeallocation();
-    resolve();
-    nextFree (p);
-}
-
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    audit::noteAllocation();
-    resolve();
-    return nextMemalign (alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    audit::noteAllocation();
-    resolve();
-    return nextAlignedAlloc (alignment, size);
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size) noexcept
-{
-    audit::noteAllocation();
-    resolve();
-    return nextPosixMemalign (result, alignment, size);
-}
-
-void* valloc (size_t size) noexcept
-{
-    return memalign (static_cast<size_t> (sysconf (_SC_PAGESIZE)), size);
-}
-
-void* pvalloc (size_t size) noexcept
-{
-    const auto page = static_cast<size_t> (sysconf (_SC_PAGESIZE));
-    return memalign (page, (size + page - 1) / page * page);
-}
-
-void* reallocarray (void* p, size_t count, size_t size) noexcept
-{
-    size_t total = 0;
-    if (__builtin_mul_overflow (count, size, &total))
+    void* calloc (size_t count, size_t size) noexcept
     {
-        errno = ENOMEM;
-        return nullptr;
+        audit::noteAllocation();
+        if (! resolve())
+            return bootstrapAllocate (count * size); // the arena is zero and never reused
+        return nextCalloc (count, size);
     }
-    return realloc (p, total);
-}
+
+    void* realloc (void* p, size_t size) noexcept
+    {
+        audit::noteAllocation();
+        if (! resolve())
+            return nullptr;
+        if (fromBootstrap (p))
+        {
+            void* moved = nextMalloc (size);
+            if (moved != nullptr)
+                std::memcpy (moved, p, std::min<size_t> (size, static_cast<size_t> (bootstrapArena + sizeof (bootstrapArena) - static_cast<char*> (p))));
+            return moved;
+        }
+        return nextRealloc (p, size);
+    }
+
+    void free (void* p) noexcept
+    {
+        if (p == nullptr || fromBootstrap (p))
+            return;
+        audit::noteDeallocation();
+        resolve();
+        nextFree (p);
+    }
+
+    void* memalign (size_t alignment, size_t size) noexcept
+    {
+        audit::noteAllocation();
+        resolve();
+        return nextMemalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        audit::noteAllocation();
+        resolve();
+        return nextAlignedAlloc (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size) noexcept
+    {
+        audit::noteAllocation();
+        resolve();
+        return nextPosixMemalign (result, alignment, size);
+    }
+
+    void* valloc (size_t size) noexcept
+    {
+        return memalign (static_cast<size_t> (sysconf (_SC_PAGESIZE)), size);
+    }
+
+    void* pvalloc (size_t size) noexcept
+    {
+        const auto page = static_cast<size_t> (sysconf (_SC_PAGESIZE));
+        return memalign (page, (size + page - 1) / page * page);
+    }
+
+    void* reallocarray (void* p, size_t count, size_t size) noexcept
+    {
+        size_t total = 0;
+        if (__builtin_mul_overflow (count, size, &total))
+        {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        return realloc (p, total);
+    }
 }
 
 void* operator new (size_t size)

@@ -23,26 +23,26 @@ Function next (const char* name)
 }
 } // namespace
 
-#define HALVANE_AUDITED_LOCK(returnType, name, parameters, arguments)           \
-    extern "C" returnType name parameters noexcept                              \
-    {                                                                           \
-        audit::noteLock();                                                      \
+#define HALVANE_AUDITED_LOCK(returnType, name, parameters, arguments)               \
+    extern "C" returnType name parameters noexcept                                  \
+    {                                                                               \
+        audit::noteLock();                                                          \
         static const auto nextDefinition = next<returnType (*) parameters> (#name); \
-        return nextDefinition arguments;                                        \
+        return nextDefinition arguments;                                            \
     }
 
-HALVANE_AUDITED_LOCK (int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
-HALVANE_AUDITED_LOCK (int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
-HALVANE_AUDITED_LOCK (int, pthread_mutex_timedlock, (pthread_mutex_t* m, const timespec* t), (m, t))
-HALVANE_AUDITED_LOCK (int, pthread_mutex_clocklock, (pthread_mutex_t* m, clockid_t c, const timespec* t), (m, c, t))
-HALVANE_AUDITED_LOCK (int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
-HALVANE_AUDITED_LOCK (int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
-HALVANE_AUDITED_LOCK (int, pthread_rwlock_tryrdlock, (pthread_rwlock_t* l), (l))
-HALVANE_AUDITED_LOCK (int, pthread_rwlock_trywrlock, (pthread_rwlock_t* l), (l))
-HALVANE_AUDITED_LOCK (int, pthread_rwlock_timedrdlock, (pthread_rwlock_t* l, const timespec* t), (l, t))
-HALVANE_AUDITED_LOCK (int, pthread_rwlock_timedwrlock, (pthread_rwlock_t* l, const timespec* t), (l, t))
-HALVANE_AUDITED_LOCK (int, pthread_spin_lock, (pthread_spinlock_t* l), (l))
-HALVANE_AUDITED_LOCK (int, pthread_spin_trylock, (pthread_spinlock_t* l), (l))
-HALVANE_AUDITED_LOCK (int, sem_wait, (sem_t* s), (s))
-HALVANE_AUDITED_LOCK (int, sem_trywait, (sem_t* s), (s))
-HALVANE_AUDITED_LOCK (int, sem_timedwait, (sem_t* s, const timespec* t), (s, t))
+HALVANE_AUDITED_LOCK (int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
+HALVANE_AUDITED_LOCK (int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))
+HALVANE_AUDITED_LOCK (int, pthread_mutex_timedlock, (pthread_mutex_t * m, const timespec* t), (m, t))
+HALVANE_AUDITED_LOCK (int, pthread_mutex_clocklock, (pthread_mutex_t * m, clockid_t c, const timespec* t), (m, c, t))
+HALVANE_AUDITED_LOCK (int, pthread_rwlock_rdlock, (pthread_rwlock_t * l), (l))
+HALVANE_AUDITED_LOCK (int, pthread_rwlock_wrlock, (pthread_rwlock_t * l), (l))
+HALVANE_AUDITED_LOCK (int, pthread_rwlock_tryrdlock, (pthread_rwlock_t * l), (l))
+HALVANE_AUDITED_LOCK (int, pthread_rwlock_trywrlock, (pthread_rwlock_t * l), (l))
+HALVANE_AUDITED_LOCK (int, pthread_rwlock_timedrdlock, (pthread_rwlock_t * l, const timespec* t), (l, t))
+HALVANE_AUDITED_LOCK (int, pthread_rwlock_timedwrlock, (pthread_rwlock_t * l, const timespec* t), (l, t))
+HALVANE_AUDITED_LOCK (int, pthread_spin_lock, (pthread_spinlock_t * l), (l))
+HALVANE_AUDITED_LOCK (int, pthread_spin_trylock, (pthread_spinlock_t * l), (l))
+HALVANE_AUDITED_LOCK (int, sem_wait, (sem_t * s), (s))
+HALVANE_AUDITED_LOCK (int, sem_trywait, (sem_t * s), (s))
+HALVANE_AUDITED_LOCK (int, sem_timedwait, (sem_t * s, const timespec* t), (s, t))

@@ -38,7 +38,10 @@ double threadCpuSeconds()
 class SoakProgramme
 {
 public:
-    explicit SoakProgramme (double sampleRate) : fs (sampleRate), source (sampleRate, 4) {}
+    explicit SoakProgramme (double sampleRate)
+        : fs (sampleRate),
+          source (sampleRate, 4)
+    {}
 
     /** Renders n samples and says whether they were all silence. */
     bool render (float* left, float* right, int n)

@@ -84,9 +84,9 @@ protected:
         processor->timerCallback();
         const auto& preset = hvup::factoryPresets[static_cast<size_t> (index - 1)];
         return raw (*processor, hvup::ids::separation) == preset.separation
-               && raw (*processor, hvup::ids::centerMode) == static_cast<float> (preset.centerMode)
-               && raw (*processor, hvup::ids::rearHighCut) == preset.rearHighCutHz
-               && raw (*processor, hvup::ids::lfeSlope) == (preset.lfeSlope == hvup::engine::LfeSlope::dB24 ? 1.0f : 0.0f);
+            && raw (*processor, hvup::ids::centerMode) == static_cast<float> (preset.centerMode)
+            && raw (*processor, hvup::ids::rearHighCut) == preset.rearHighCutHz
+            && raw (*processor, hvup::ids::lfeSlope) == (preset.lfeSlope == hvup::engine::LfeSlope::dB24 ? 1.0f : 0.0f);
     }
 
     /** A, edit, B, edit, back to A, copy A over B: false if a slot did not hold its value. */

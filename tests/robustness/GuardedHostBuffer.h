@@ -5,12 +5,12 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-  #include <sanitizer/asan_interface.h>
-  #define HALVANE_POISON(address, size) ASAN_POISON_MEMORY_REGION (address, size)
-  #define HALVANE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION (address, size)
+#include <sanitizer/asan_interface.h>
+#define HALVANE_POISON(address, size) ASAN_POISON_MEMORY_REGION (address, size)
+#define HALVANE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION (address, size)
 #else
-  #define HALVANE_POISON(address, size) ((void) (address), (void) (size))
-  #define HALVANE_UNPOISON(address, size) ((void) (address), (void) (size))
+#define HALVANE_POISON(address, size) ((void) (address), (void) (size))
+#define HALVANE_UNPOISON(address, size) ((void) (address), (void) (size))
 #endif
 
 /** The buffer a host hands to processBlock, with every channel in its own allocation between
@@ -59,7 +59,7 @@ public:
             HALVANE_UNPOISON (channel.data(), channel.size() * sizeof (float));
             for (int i = 0; i < guardSamples; ++i)
                 intact = intact && channel[static_cast<size_t> (i)] == guardValue
-                         && channel[static_cast<size_t> (guardSamples + length + i)] == guardValue;
+                    && channel[static_cast<size_t> (guardSamples + length + i)] == guardValue;
             HALVANE_POISON (channel.data(), guardSamples * sizeof (float));
             HALVANE_POISON (channel.data() + guardSamples + length, guardSamples * sizeof (float));
         }

@@ -43,7 +43,9 @@ std::unique_ptr<BrellwickHalvaneUpmixProcessor> makeInstance (int settings)
 struct Instance
 {
     explicit Instance (int s)
-        : settings (s), processor (makeInstance (s)), buffer (host::bufferChannels (*processor), blockSize),
+        : settings (s),
+          processor (makeInstance (s)),
+          buffer (host::bufferChannels (*processor), blockSize),
           fingerprints (static_cast<size_t> (numBlocks()))
     {
     }

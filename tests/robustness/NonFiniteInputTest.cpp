@@ -12,9 +12,9 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int burstStart = 48000;            // one second in: every recursion is busy
-constexpr int recoverySamples = 4800;        // 100 ms
-constexpr int comparedSamples = 14400;       // the 300 ms after that
+constexpr int burstStart = 48000;      // one second in: every recursion is busy
+constexpr int recoverySamples = 4800;  // 100 ms
+constexpr int comparedSamples = 14400; // the 300 ms after that
 constexpr int totalSamples = burstStart + 48000;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -23,10 +23,10 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 struct Burst
 {
     const char* name;
-    int length;          // samples
-    bool left, right;    // channels hit
-    float values[3];     // cycled through
-    int monitor;         // monitor mode while it happens
+    int length;       // samples
+    bool left, right; // channels hit
+    float values[3];  // cycled through
+    int monitor;      // monitor mode while it happens
 };
 
 const Burst bursts[] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -11,7 +13,9 @@ class ProgrammeSource
 {
 public:
     ProgrammeSource (double sampleRate, uint32_t seed = 1)
-        : fs (sampleRate), noiseState (seed * 2654435761u + 1u), samplesPerBeat (static_cast<int64_t> (sampleRate * 0.5))
+        : fs (sampleRate),
+          noiseState (seed * 2654435761u + 1u),
+          samplesPerBeat (static_cast<int64_t> (sampleRate * 0.5))
     {
         startBeat();
     }
@@ -50,7 +54,7 @@ private:
 
         void setFrequency (double hz, double sampleRate)
         {
-            const double w = 2.0 * 3.14159265358979323846 * hz / sampleRate;
+            const double w = 2.0 * juce::MathConstants<double>::pi * hz / sampleRate;
             stepRe = std::cos (w);
             stepIm = std::sin (w);
         }

@@ -109,7 +109,8 @@ AudioThreadRun driveEveryMode (BrellwickHalvaneUpmixProcessor& processor, const 
                         run.guardsIntact = run.guardsIntact && block.guardsIntact();
                     }
                 }
-    }, run.trap);
+    },
+                             run.trap);
     run.counts = audit::counts();
     return run;
 }
@@ -166,25 +167,25 @@ void renderSomeAudio (BrellwickHalvaneUpmixProcessor& processor, int blockSize)
 const HostHistory hostHistories[] {
     { "prepared once", [] (BrellwickHalvaneUpmixProcessor& p) { host::prepare (p, sampleRate, announcedBlockSize); } },
     { "prepared again at another rate and block size", [] (BrellwickHalvaneUpmixProcessor& p) {
-          host::prepare (p, 96000.0, 128);
-          renderSomeAudio (p, 128);
-          host::prepare (p, sampleRate, announcedBlockSize);
-      } },
+         host::prepare (p, 96000.0, 128);
+         renderSomeAudio (p, 128);
+         host::prepare (p, sampleRate, announcedBlockSize);
+     } },
     { "released and prepared again", [] (BrellwickHalvaneUpmixProcessor& p) {
-          host::prepare (p, sampleRate, announcedBlockSize);
-          renderSomeAudio (p, announcedBlockSize);
-          p.releaseResources();
-          host::prepare (p, sampleRate, announcedBlockSize);
-      } },
+         host::prepare (p, sampleRate, announcedBlockSize);
+         renderSomeAudio (p, announcedBlockSize);
+         p.releaseResources();
+         host::prepare (p, sampleRate, announcedBlockSize);
+     } },
     { "a saved state restored after preparing", [] (BrellwickHalvaneUpmixProcessor& p) {
-          BrellwickHalvaneUpmixProcessor other;
-          juce::Random random (3);
-          host::randomiseEveryParameter (other, random);
-          juce::MemoryBlock state;
-          other.getStateInformation (state);
-          host::prepare (p, sampleRate, announcedBlockSize);
-          p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-      } },
+         BrellwickHalvaneUpmixProcessor other;
+         juce::Random random (3);
+         host::randomiseEveryParameter (other, random);
+         juce::MemoryBlock state;
+         other.getStateInformation (state);
+         host::prepare (p, sampleRate, announcedBlockSize);
+         p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+     } },
 };
 
 class RealtimeSafetyAfterHostCalls : public ::testing::TestWithParam<HostHistory>

@@ -3,25 +3,25 @@
 #include "AudioThreadAudit.h"
 
 #if defined(__linux__) && defined(__x86_64__)
-  #include <linux/audit.h>
-  #include <linux/filter.h>
-  #include <linux/seccomp.h>
-  #include <signal.h>
-  #include <sys/prctl.h>
-  #include <sys/syscall.h>
-  #include <ucontext.h>
-  #include <unistd.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
 
-  #include <cerrno>
-  #include <cstddef>
-  #include <cstdint>
-  #include <cstring>
-  #include <iterator>
-  #include <vector>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
-  #if __has_include(<valgrind/valgrind.h>)
-    #include <valgrind/valgrind.h>
-  #endif
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 // The one place allowed to enter the kernel once the trap is on: the SIGSYS handler makes
 // every trapped call again through here. The filter recognises it by the address of the
@@ -29,7 +29,7 @@
 extern "C" long halvane_audit_raw_syscall (long number, long a1, long a2, long a3, long a4, long a5, long a6);
 extern "C" const char halvane_audit_raw_syscall_return[];
 
-asm (R"(
+asm(R"(
     .text
     .globl halvane_audit_raw_syscall
     .type halvane_audit_raw_syscall, @function
@@ -129,12 +129,13 @@ std::vector<sock_filter> makeFilter()
 
 std::string installSystemCallTrap()
 {
-  #ifdef RUNNING_ON_VALGRIND
+#ifdef RUNNING_ON_VALGRIND
     if (RUNNING_ON_VALGRIND)
         return "not installed: valgrind runs the program's system calls itself";
-  #endif
+#endif
 
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_sigaction = onTrappedSystemCall;
     action.sa_flags = SA_SIGINFO;
     sigemptyset (&action.sa_mask);

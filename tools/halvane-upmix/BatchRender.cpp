@@ -171,7 +171,6 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
         p.request.normalisation = options.normalisation;
         p.request.measureLoudness = options.measureLoudness;
         p.report.format = options.format;
-        p.report.monitor = monitor;
         p.report.normalisation = options.normalisation;
 
         juce::String baseName = demoBaseName;

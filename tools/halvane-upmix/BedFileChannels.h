@@ -10,9 +10,9 @@ namespace hvup::render
 /** One channel of the 7.1.4 WAV file. */
 struct BedFileChannel
 {
-    const char* wavName;                          // as ffprobe names it
-    juce::AudioChannelSet::ChannelType busType;   // the bed bus channel that feeds it
-    std::uint32_t maskBit;                        // its WAVE_FORMAT_EXTENSIBLE speaker bit
+    const char* wavName;                        // as ffprobe names it
+    juce::AudioChannelSet::ChannelType busType; // the bed bus channel that feeds it
+    std::uint32_t maskBit;                      // its WAVE_FORMAT_EXTENSIBLE speaker bit
 };
 
 /** The twelve channels of the 7.1.4 file in the order that its channel mask implies
@@ -27,6 +27,6 @@ const std::array<BedFileChannel, 12>& bedFileChannels() noexcept;
 std::uint32_t bedChannelMask() noexcept;
 
 /** Masks of the stem files and of a stereo monitor render. */
-inline constexpr std::uint32_t stereoChannelMask = 0x3;  // FL FR
-inline constexpr std::uint32_t lfeChannelMask = 0x8;     // LFE
+inline constexpr std::uint32_t stereoChannelMask = 0x3; // FL FR
+inline constexpr std::uint32_t lfeChannelMask = 0x8;    // LFE
 } // namespace hvup::render

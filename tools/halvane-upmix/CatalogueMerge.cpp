@@ -99,7 +99,8 @@ juce::String formatText (const Catalogue& c)
         if (r.status != "failed" && ! r.qcPass)
             warnings << "  " << output << ": " << r.verdict << ": " << r.warnings.joinIntoString ("; ") << "\n";
     if (warnings.isNotEmpty())
-        text << "QC warnings\n" << warnings;
+        text << "QC warnings\n"
+             << warnings;
     return text;
 }
 
@@ -107,7 +108,7 @@ juce::String formatJson (const Catalogue& c)
 {
     auto* root = new juce::DynamicObject();
     root->setProperty ("program", "halvane-upmix");
-    root->setProperty ("version", HALVANE_UPMIX_VERSION);
+    root->setProperty ("version", JucePlugin_VersionString);
     root->setProperty ("summaries", c.summaries);
     root->setProperty ("jobs", static_cast<int> (c.latest.size()));
     root->setProperty ("rendered", c.rendered);

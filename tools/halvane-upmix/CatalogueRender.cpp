@@ -123,7 +123,7 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
     fingerprintInput (job.line.input, input, ignored);
 
     const auto renderStartMs = juce::Time::getMillisecondCounterHiRes();
-    FileReport report { record.input, job.request.targets, job.request.format, job.request.monitor, {} };
+    FileReport report { record.input, job.request.targets, job.request.format, {}, {} };
     report.result = renderFile (job.request, framesDone);
     record.renderSeconds = (juce::Time::getMillisecondCounterHiRes() - renderStartMs) / 1000.0;
     const auto& result = report.result;

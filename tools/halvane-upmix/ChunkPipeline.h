@@ -22,7 +22,8 @@ public:
     using Stage = std::function<bool (Chunk&)>;
 
     ChunkPipeline (std::vector<Chunk>& slots, std::vector<Stage> stageFunctions)
-        : stages (std::move (stageFunctions)), queues (stages.size())
+        : stages (std::move (stageFunctions)),
+          queues (stages.size())
     {
         for (auto& slot : slots)
             freeSlots.push_back (&slot);
@@ -95,7 +96,7 @@ private:
                 queues[s].pop_front();
             }
 
-            const bool ok = stages[s] (*slot);
+            const bool ok = stages[s](*slot);
             {
                 std::lock_guard<std::mutex> lock (mutex);
                 if (! ok)

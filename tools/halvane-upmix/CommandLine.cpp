@@ -257,7 +257,7 @@ juce::String usageText()
 
 Upmixes stereo or mono files (WAV, RF64, W64, AIFF, FLAC, Ogg Vorbis, Opus, MP3, CAF; any
 sample rate) to a 7.1.4 bed (one 12-channel WAV: FL FR FC LFE BL BR SL SR TFL TFR TBL TBR)
-with Brellwick Halvane Upmix, exactly as the plug-in renders them in a DAW with the same
+with )" JucePlugin_Name R"(, exactly as the plug-in renders them in a DAW with the same
 settings. With no INPUT it renders a built-in 20-second demo programme to
 halvane-demo-714.wav in the current folder.
 

@@ -21,12 +21,12 @@ struct Assignment
 struct CommandLine
 {
     juce::StringArray inputs;
-    juce::String output;                  // -o: a file for one input, a folder for several
+    juce::String output; // -o: a file for one input, a folder for several
     SampleFormat format = SampleFormat::int24;
     bool stems = false;
-    juce::String preset;                  // --preset NAME or index; empty: none
-    juce::Array<Assignment> assignments;  // in command-line order
-    int jobs = 0;                         // 0: one per core
+    juce::String preset;                 // --preset NAME or index; empty: none
+    juce::Array<Assignment> assignments; // in command-line order
+    int jobs = 0;                        // 0: one per core
     bool quiet = false;
     bool force = false;
     juce::String reportPath;
@@ -36,11 +36,11 @@ struct CommandLine
     bool listPresets = false;
     bool help = false;
     bool version = false;
-    juce::String manifest;                // --manifest FILE: the jobs of a CSV manifest
-    juce::String shard;                   // --shard INDEX/COUNT
-    juce::String shardCount;              // --shard-count N, with JOB_COMPLETION_INDEX
-    juce::String summaryDir;              // --summary-dir DIR: this worker's JSON Lines summary
-    juce::String mergeReports;            // --merge-reports DIR: the workers' summaries to combine
+    juce::String manifest;     // --manifest FILE: the jobs of a CSV manifest
+    juce::String shard;        // --shard INDEX/COUNT
+    juce::String shardCount;   // --shard-count N, with JOB_COMPLETION_INDEX
+    juce::String summaryDir;   // --summary-dir DIR: this worker's JSON Lines summary
+    juce::String mergeReports; // --merge-reports DIR: the workers' summaries to combine
 };
 
 struct ParsedCommandLine

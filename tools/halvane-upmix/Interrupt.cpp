@@ -19,7 +19,8 @@ extern "C" void onSignal (int)
 
 void installInterruptHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = onSignal;
     sigemptyset (&action.sa_mask);
     for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })

@@ -58,10 +58,21 @@ int loudnessChannelType (const std::string& name)
     // the sides at +-90 degrees take the M+-110 types: BS.1770-4 gives 1.41 to every channel
     // from 60 to 120 degrees off centre. The rears (+-135 to 150) and the heights count 1.0.
     static const std::map<std::string, int> types {
-        { "FL", EBUR128_LEFT },   { "FR", EBUR128_RIGHT },  { "FC", EBUR128_CENTER }, { "LFE", EBUR128_UNUSED },
-        { "BL", EBUR128_Mp135 },  { "BR", EBUR128_Mm135 },  { "SL", EBUR128_Mp110 },  { "SR", EBUR128_Mm110 },
-        { "TFL", EBUR128_Up030 }, { "TFR", EBUR128_Um030 }, { "TBL", EBUR128_Up135 }, { "TBR", EBUR128_Um135 },
-        { "L", EBUR128_LEFT },    { "R", EBUR128_RIGHT },   { "M", EBUR128_CENTER },
+        { "FL", EBUR128_LEFT },
+        { "FR", EBUR128_RIGHT },
+        { "FC", EBUR128_CENTER },
+        { "LFE", EBUR128_UNUSED },
+        { "BL", EBUR128_Mp135 },
+        { "BR", EBUR128_Mm135 },
+        { "SL", EBUR128_Mp110 },
+        { "SR", EBUR128_Mm110 },
+        { "TFL", EBUR128_Up030 },
+        { "TFR", EBUR128_Um030 },
+        { "TBL", EBUR128_Up135 },
+        { "TBR", EBUR128_Um135 },
+        { "L", EBUR128_LEFT },
+        { "R", EBUR128_RIGHT },
+        { "M", EBUR128_CENTER },
     };
     const auto found = types.find (name);
     return found != types.end() ? found->second : EBUR128_LEFT;
@@ -69,7 +80,9 @@ int loudnessChannelType (const std::string& name)
 
 struct LoudnessMeter::State
 {
-    explicit State (ebur128_state* s) : meter (s) {}
+    explicit State (ebur128_state* s)
+        : meter (s)
+    {}
     ~State() { ebur128_destroy (&meter); }
     State (const State&) = delete;
     State& operator= (const State&) = delete;

@@ -57,8 +57,8 @@ private:
     double loudnessOfLastSteps (int steps) const;
     void readTruePeaks (LoudnessFigures& result) const;
 
-    static constexpr int momentarySteps = 4;   // 400 ms
-    static constexpr int shortTermSteps = 30;  // 3 s
+    static constexpr int momentarySteps = 4;  // 400 ms
+    static constexpr int shortTermSteps = 30; // 3 s
 
     struct State; // libebur128's state, whose type has no name to declare here
     std::unique_ptr<State> state;

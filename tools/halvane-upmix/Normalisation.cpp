@@ -45,10 +45,10 @@ NormalisationPlan planNormalisation (const NormalisationRequest& request, const 
         const double highestTarget = std::floor ((request.targetLufs - worstOvershoot) * 10.0) / 10.0;
         const auto& peaked = outputs[worst];
         plan.error = "true peak would reach " + oneDecimal (peaked.truePeakDbtpOverall + plan.gainDb) + " dBTP in "
-                     + outputNames[std::min<size_t> (worst, 3)] + " at " + oneDecimal (request.targetLufs) + " LUFS (measured "
-                     + oneDecimal (peaked.truePeakDbtpOverall) + " dBTP at " + oneDecimal (bed.integratedLufs)
-                     + " LUFS), above the true-peak limit of " + oneDecimal (request.truePeakMaxDbtp)
-                     + " dBTP; the highest target that fits is " + oneDecimal (highestTarget) + " LUFS; nothing written";
+            + outputNames[std::min<size_t> (worst, 3)] + " at " + oneDecimal (request.targetLufs) + " LUFS (measured "
+            + oneDecimal (peaked.truePeakDbtpOverall) + " dBTP at " + oneDecimal (bed.integratedLufs)
+            + " LUFS), above the true-peak limit of " + oneDecimal (request.truePeakMaxDbtp)
+            + " dBTP; the highest target that fits is " + oneDecimal (highestTarget) + " LUFS; nothing written";
         return plan;
     }
     plan.ok = true;

@@ -184,7 +184,7 @@ bool findPreset (const juce::String& nameOrIndex, int& index, juce::String& erro
         }
     }
     error = "--preset " + nameOrIndex + ": unknown preset; valid: " + names.joinIntoString (", ") + " (or their index 0 to "
-            + juce::String (names.size() - 1) + ")";
+        + juce::String (names.size() - 1) + ")";
     return false;
 }
 
@@ -259,7 +259,7 @@ bool applyAssignment (BrellwickHalvaneUpmixProcessor& processor, const Assignmen
     if (! parseInUnits (assignment.value, f->getLabel(), value))
     {
         error = assignment.asTyped + ": not a number in " + (f->getLabel().isNotEmpty() ? f->getLabel() : juce::String ("the parameter's units"))
-                + "; valid: " + rangeText (*f);
+            + "; valid: " + rangeText (*f);
         return false;
     }
 

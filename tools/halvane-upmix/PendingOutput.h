@@ -16,7 +16,9 @@ namespace hvup::render
 class PendingOutput
 {
 public:
-    explicit PendingOutput (bool overwrite) : force (overwrite) {}
+    explicit PendingOutput (bool overwrite)
+        : force (overwrite)
+    {}
     ~PendingOutput();
     PendingOutput (const PendingOutput&) = delete;
     PendingOutput& operator= (const PendingOutput&) = delete;

@@ -2,7 +2,6 @@
 
 #include "DemoProgramme.h"
 
-
 namespace hvup::render
 {
 namespace
@@ -10,7 +9,10 @@ namespace
 class BufferSource final : public ProgrammeSource
 {
 public:
-    BufferSource (juce::AudioBuffer<float> b, double sampleRateHz) : buffer (std::move (b)), rate (sampleRateHz) {}
+    BufferSource (juce::AudioBuffer<float> b, double sampleRateHz)
+        : buffer (std::move (b)),
+          rate (sampleRateHz)
+    {}
 
     int numChannels() const override { return buffer.getNumChannels(); }
     double sampleRate() const override { return rate; }

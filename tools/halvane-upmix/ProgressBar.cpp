@@ -11,7 +11,9 @@ constexpr int barWidth = 32;
 }
 
 ProgressBar::ProgressBar (bool enabled, juce::String noteText)
-    : shown (enabled && ::isatty (STDERR_FILENO) != 0), startMs (juce::Time::getMillisecondCounterHiRes()), note (std::move (noteText))
+    : shown (enabled && ::isatty (STDERR_FILENO) != 0),
+      startMs (juce::Time::getMillisecondCounterHiRes()),
+      note (std::move (noteText))
 {
 }
 

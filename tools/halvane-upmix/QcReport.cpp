@@ -34,7 +34,7 @@ QcReadings readQcMeters (const PublishedMeters& meters)
 
 float peakToDb (float peak) noexcept
 {
-    return peak > 1.0e-12f ? 20.0f * std::log10 (peak) : -240.0f;
+    return peak > 1.0e-12f ? 20.0f * std::log10 (peak) : engine::silentPeakDb;
 }
 
 juce::String verdictText (const QcSummary& summary)

@@ -14,7 +14,7 @@ struct QcReadings
     float ituMatchPercent = 100.0f;
     float downmixErrorDb = 0.0f;
     float monoCompatibility = 1.0f;
-    float unityResidualDb = -240.0f;
+    float unityResidualDb = engine::silentPeakDb;
     bool qcPass = true;
 };
 
@@ -65,7 +65,7 @@ private:
 /** The QC readings that the processor published after its last block. */
 QcReadings readQcMeters (const PublishedMeters& meters);
 
-/** Peak in dBFS, -240 at or below 1e-12. */
+/** Peak in dBFS, engine::silentPeakDb (-240) at or below 1e-12. */
 float peakToDb (float peak) noexcept;
 
 /** "APPLE QC PASS" or "APPLE QC WARN", as the plug-in's badge reads. */

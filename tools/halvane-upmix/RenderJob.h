@@ -17,7 +17,7 @@ inline constexpr int hostBlockSize = 512;
 /** The files one render writes. */
 struct RenderTargets
 {
-    juce::File bed;                 // the 7.1.4 bed, or the stereo monitor render
+    juce::File bed; // the 7.1.4 bed, or the stereo monitor render
     bool stems = false;
     juce::File direct, ambience, lfe;
 };
@@ -25,22 +25,22 @@ struct RenderTargets
 /** One input and everything needed to render it on its own. */
 struct RenderRequest
 {
-    juce::File input;               // ignored for the demo
+    juce::File input; // ignored for the demo
     bool demo = false;
     RenderTargets targets;
     SampleFormat format = SampleFormat::int24;
     bool force = false;
     ParameterValues parameterValues;
     engine::MonitorMode monitor = engine::MonitorMode::bed; // the bed is 12 channels; other modes a stereo file
-    std::optional<NormalisationRequest> normalisation; // --loudness-target: measure, then write
-    bool measureLoudness = false;   // --loudness (implied by a loudness target)
+    std::optional<NormalisationRequest> normalisation;      // --loudness-target: measure, then write
+    bool measureLoudness = false;                           // --loudness (implied by a loudness target)
 };
 
 struct RenderResult
 {
     bool ok = false;
     bool interrupted = false;
-    juce::String errorFile;         // the file the error is about
+    juce::String errorFile; // the file the error is about
     juce::String error;
     double sampleRate = 0.0;
     juce::int64 lengthInSamples = 0;

@@ -269,7 +269,7 @@ juce::String formatJsonReport (const std::vector<FileReport>& reports)
 {
     auto* root = new juce::DynamicObject();
     root->setProperty ("program", "halvane-upmix");
-    root->setProperty ("version", HALVANE_UPMIX_VERSION);
+    root->setProperty ("version", JucePlugin_VersionString);
     juce::Array<juce::var> files;
     for (const auto& report : reports)
         files.add (fileJson (report));

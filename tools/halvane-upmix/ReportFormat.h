@@ -7,10 +7,9 @@ namespace hvup::render
 /** What was rendered, and how it measured. */
 struct FileReport
 {
-    juce::String input;             // a path, or "demo programme"
+    juce::String input; // a path, or "demo programme"
     RenderTargets targets;
     SampleFormat format = SampleFormat::int24;
-    engine::MonitorMode monitor = engine::MonitorMode::bed;
     std::optional<NormalisationRequest> normalisation;
     RenderResult result;
 };

@@ -78,7 +78,7 @@ bool fromKubernetes (const juce::String& countOption, const EnvironmentLookup& e
     else
     {
         error = juce::String ("JOB_COMPLETION_INDEX is set but not the shard count: pass --shard-count N or set ") + shardCountVariable
-                + " (the Job's completions)";
+            + " (the Job's completions)";
         return false;
     }
     return checkRange (shard, error);
@@ -101,7 +101,7 @@ bool fromSlurm (const EnvironmentLookup& environment, Shard& shard, juce::String
     if (id < minimum || step < 1 || (id - minimum) % step != 0)
     {
         error = "SLURM_ARRAY_TASK_ID=" + juce::String (id) + " is not on the array's range (minimum " + juce::String (minimum) + ", step "
-                + juce::String (step) + "); use an evenly spaced array such as --array=0-15";
+            + juce::String (step) + "); use an evenly spaced array such as --array=0-15";
         return false;
     }
     shard.index = (id - minimum) / step;

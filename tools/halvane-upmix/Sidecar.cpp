@@ -90,7 +90,7 @@ bool isUpToDate (const RenderRequest& request, const juce::String& settings, Sid
 {
     const auto sidecar = juce::JSON::parse (sidecarFor (request.targets.bed).loadFileAsString());
     const auto& input = sidecar["input"];
-    if (sidecar["program"].toString() != "halvane-upmix" || sidecar["version"].toString() != HALVANE_UPMIX_VERSION
+    if (sidecar["program"].toString() != "halvane-upmix" || sidecar["version"].toString() != JucePlugin_VersionString
         || sidecar["settingsSha256"].toString() != settings || input["path"].toString() != request.input.getFullPathName()
         || static_cast<juce::int64> (input["sizeBytes"]) != request.input.getSize() || ! sameOutputs (sidecar["outputs"], request.targets))
         return false;
@@ -119,7 +119,7 @@ bool writeSidecar (const FileReport& report, const InputFingerprint& input, cons
 {
     auto* root = new juce::DynamicObject();
     root->setProperty ("program", "halvane-upmix");
-    root->setProperty ("version", HALVANE_UPMIX_VERSION);
+    root->setProperty ("version", JucePlugin_VersionString);
 
     auto* inputObject = new juce::DynamicObject();
     inputObject->setProperty ("path", report.input);

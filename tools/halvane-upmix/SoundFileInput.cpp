@@ -150,7 +150,9 @@ OpenedFile openChecked (const juce::File& file, juce::String& error)
 class SoundFileSource final : public ProgrammeSource
 {
 public:
-    explicit SoundFileSource (OpenedFile f) : file (std::move (f)) {}
+    explicit SoundFileSource (OpenedFile f)
+        : file (std::move (f))
+    {}
 
     int numChannels() const override { return file.info.channels; }
     double sampleRate() const override { return file.info.samplerate; }

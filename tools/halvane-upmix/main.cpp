@@ -40,7 +40,7 @@ int main (int argc, char* argv[])
     }
     if (options.version)
     {
-        std::cout << "halvane-upmix " << HALVANE_UPMIX_VERSION << std::endl;
+        std::cout << "halvane-upmix " << JucePlugin_VersionString << std::endl;
         return 0;
     }
 

@@ -63,7 +63,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout galleryParameters()
 class GalleryProcessor : public juce::AudioProcessor
 {
 public:
-    GalleryProcessor() : state (*this, nullptr, "PARAMETERS", galleryParameters()) {}
+    GalleryProcessor()
+        : state (*this, nullptr, "PARAMETERS", galleryParameters())
+    {}
 
     void set (const juce::String& id, float realValue)
     {
@@ -75,6 +77,7 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -134,8 +137,13 @@ public:
         processor.set ("lfeGain", -9.0f);
         processor.set ("auxDirectTrim", 6.0f);
         const std::pair<const char*, const char*> knobSpecs[] = {
-            { "rearHighCut", "Rear H-Cut" }, { "heightHighCut", "Height H-Cut" }, { "lfeLpf", "LFE LPF" }, { "directWidth", "Width" },
-            { "outputGain", "Out" },         { "lfeGain", "LFE" },                { "auxDirectTrim", "Trim" },
+            { "rearHighCut", "Rear H-Cut" },
+            { "heightHighCut", "Height H-Cut" },
+            { "lfeLpf", "LFE LPF" },
+            { "directWidth", "Width" },
+            { "outputGain", "Out" },
+            { "lfeGain", "LFE" },
+            { "auxDirectTrim", "Trim" },
         };
         for (int slot = 0; slot < gallery::numKnobs; ++slot)
         {
@@ -205,8 +213,7 @@ public:
     {
         g.fillAll (brui::paper);
         const auto heading = [&] (const char* text, int y) { brui::drawSectionHeader (g, text, { 20.0f, (float) y, 980.0f, 18.0f }); };
-        const auto caption = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification j)
-        { brui::drawCaption (g, text, area.toFloat(), j, brui::inkSoft, 11.5f); };
+        const auto caption = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification j) { brui::drawCaption (g, text, area.toFloat(), j, brui::inkSoft, 11.5f); };
 
         heading ("Toggles and buttons", 20);
         const char* columns[] = { "off", "on", "hovered", "pressed", "on, hovered", "disabled", "disabled, on" };

@@ -50,7 +50,8 @@ juce::String describe (const juce::PluginDescription& description, juce::AudioPl
          << "Programs: " << vst3ProgramListNames (instance).joinIntoString (", ") << "\n"
          << "Latency:  " << instance.getLatencySamples() << " samples\n";
 
-    text << "Buses:\n" << describeBuses (instance);
+    text << "Buses:\n"
+         << describeBuses (instance);
 
     const auto& parameters = instance.getParameters();
     const auto* hostBypass = instance.getBypassParameter();

@@ -10,7 +10,7 @@ int main (int argc, char** argv)
 
     const auto bundle = argc > 1 ? juce::File (juce::String (argv[1]))
                                  : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                       .getChildFile (".vst3/Brellwick Halvane Upmix.vst3");
+                                       .getChildFile (".vst3/" HALVANE_PRODUCT_NAME ".vst3");
 
     auto loaded = hvhost::loadVst3 (bundle, 48000.0, 512);
     if (loaded.instance == nullptr)
