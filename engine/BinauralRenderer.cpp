@@ -14,9 +14,18 @@ struct SpeakerPosition
 
 // Nominal 7.1.4 positions in the engine's bed order; the LFE is heard as a centre source.
 constexpr SpeakerPosition speakerPositions[bedChannelCount] {
-    { -30.0, 0.0 }, { 30.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 },
-    { -100.0, 0.0 }, { 100.0, 0.0 }, { -150.0, 0.0 }, { 150.0, 0.0 },
-    { -45.0, 45.0 }, { 45.0, 45.0 }, { -135.0, 45.0 }, { 135.0, 45.0 },
+    { -30.0, 0.0 },
+    { 30.0, 0.0 },
+    { 0.0, 0.0 },
+    { 0.0, 0.0 },
+    { -100.0, 0.0 },
+    { 100.0, 0.0 },
+    { -150.0, 0.0 },
+    { 150.0, 0.0 },
+    { -45.0, 45.0 },
+    { 45.0, 45.0 },
+    { -135.0, 45.0 },
+    { 135.0, 45.0 },
 };
 
 constexpr double interauralSeconds = 0.000325;

@@ -35,7 +35,8 @@ HALVANE_PATH_INLINE void UpmixEngine::filterLowBands (int count)
         const auto y24 = band24Second.lowPass (band24First.lowPass (x));
         // A change of slope crossfades between the two bands; settled, one passes untouched.
         const double w = lfeSlope24.next();
-        const auto y = w == 1.0 ? y24 : w == 0.0 ? y12 : y12 * (1.0 - w) + y24 * w;
+        const auto y = w == 1.0 ? y24 : w == 0.0 ? y12
+                                                 : y12 * (1.0 - w) + y24 * w;
         c.lowL[n] = y[0];
         c.lowR[n] = y[1];
     }

@@ -7,9 +7,18 @@ namespace hvup::engine
 /** The engine's channel order for every 12-channel vector, output and meter. */
 enum BedChannel
 {
-    bedLeft, bedRight, bedCentre, bedLfe,
-    bedSideLeft, bedSideRight, bedRearLeft, bedRearRight,
-    bedTopFrontLeft, bedTopFrontRight, bedTopRearLeft, bedTopRearRight,
+    bedLeft,
+    bedRight,
+    bedCentre,
+    bedLfe,
+    bedSideLeft,
+    bedSideRight,
+    bedRearLeft,
+    bedRearRight,
+    bedTopFrontLeft,
+    bedTopFrontRight,
+    bedTopRearLeft,
+    bedTopRearRight,
     bedChannelCount
 };
 

@@ -16,7 +16,10 @@ struct SvfPair
     Double2 ic2 { left.ic2, right.ic2 };
     const double a1 = left.a1, a2 = left.a2, a3 = left.a3, k = left.k;
 
-    SvfPair (SvfSection& l, SvfSection& r) : left (l), right (r) {}
+    SvfPair (SvfSection& l, SvfSection& r)
+        : left (l),
+          right (r)
+    {}
     SvfPair (const SvfPair&) = delete;
 
     /** Writes the states back into the two sections. */

@@ -9,8 +9,14 @@ namespace
 {
 // Stage lengths of the eight diffusers in milliseconds (primes, so no two stages line up).
 constexpr double diffuserStageMs[UpmixEngine::numDiffusers][3] {
-    { 11, 19, 31 }, { 13, 23, 37 }, { 17, 29, 41 }, { 19, 31, 43 },
-    { 23, 37, 53 }, { 29, 41, 59 }, { 31, 43, 61 }, { 37, 47, 67 },
+    { 11, 19, 31 },
+    { 13, 23, 37 },
+    { 17, 29, 41 },
+    { 19, 31, 43 },
+    { 23, 37, 53 },
+    { 29, 41, 59 },
+    { 31, 43, 61 },
+    { 37, 47, 67 },
 };
 
 constexpr float diffuserGainAtPrepare = 0.6f;
@@ -72,13 +78,28 @@ void UpmixEngine::prepare (double newSampleRate)
         double seconds;
     };
     const SmootherTime times[] {
-        { &separation, 0.020 }, { &transientSensitivity, 0.030 }, { &ambienceLevel, 0.020 },
-        { &surroundLevel, 0.020 }, { &rearLevel, 0.020 }, { &offPhaseVertical, 0.030 },
-        { &onPhaseVertical, 0.030 }, { &directWidth, 0.030 }, { &heightRearLevel, 0.030 },
-        { &lfeOn, 0.010 }, { &bassSplit, 0.010 }, { &lfeGainDb, 0.020 }, { &compatibility, 0.030 },
-        { &dropVox, 0.020 }, { &verticalLfeExclude, 0.020 }, { &outputGainDb, 0.020 },
-        { &outputGate, 0.010 }, { &centreGain, 0.030 }, { &directTrimDb, 0.020 },
-        { &ambienceTrimDb, 0.020 }, { &lfeTrimDb, 0.020 }, { &extractionAmount, 0.005 },
+        { &separation, 0.020 },
+        { &transientSensitivity, 0.030 },
+        { &ambienceLevel, 0.020 },
+        { &surroundLevel, 0.020 },
+        { &rearLevel, 0.020 },
+        { &offPhaseVertical, 0.030 },
+        { &onPhaseVertical, 0.030 },
+        { &directWidth, 0.030 },
+        { &heightRearLevel, 0.030 },
+        { &lfeOn, 0.010 },
+        { &bassSplit, 0.010 },
+        { &lfeGainDb, 0.020 },
+        { &compatibility, 0.030 },
+        { &dropVox, 0.020 },
+        { &verticalLfeExclude, 0.020 },
+        { &outputGainDb, 0.020 },
+        { &outputGate, 0.010 },
+        { &centreGain, 0.030 },
+        { &directTrimDb, 0.020 },
+        { &ambienceTrimDb, 0.020 },
+        { &lfeTrimDb, 0.020 },
+        { &extractionAmount, 0.005 },
     };
     for (const auto& t : times)
         t.smoother->coefficient = OnePoleSmoother::coefficientFor (sampleRate, t.seconds);
@@ -222,7 +243,8 @@ void UpmixEngine::updateCoefficients()
     verticalLfeExclude.target = onOff (s.verticalLfeExclude);
     outputGainDb.target = s.outputGain;
     outputGate.target = s.kill ? 0.0 : 1.0;
-    centreGain.target = s.centerMode == CenterMode::music ? 0.0 : s.centerMode == CenterMode::discrete ? (double) 0.70710677f : (double) 0.35355338f;
+    centreGain.target = s.centerMode == CenterMode::music ? 0.0 : s.centerMode == CenterMode::discrete ? (double) 0.70710677f
+                                                                                                       : (double) 0.35355338f;
     directTrimDb.target = s.auxDirectTrim;
     ambienceTrimDb.target = s.auxAmbienceTrim;
     lfeTrimDb.target = s.auxLfeTrim;

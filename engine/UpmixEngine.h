@@ -70,8 +70,8 @@ private:
     /** Per-sample values handed from one stage of the pipeline to the next within a chunk. */
     struct ChunkScratch
     {
-        float inL[chunkSize], inR[chunkSize];             // untouched input
-        double lowL[chunkSize], lowR[chunkSize];          // LFE band of each input channel
+        float inL[chunkSize], inR[chunkSize];    // untouched input
+        double lowL[chunkSize], lowR[chunkSize]; // LFE band of each input channel
         float lfe[chunkSize];
         float directL[chunkSize], directR[chunkSize];     // direct pair
         float ambienceL[chunkSize], ambienceR[chunkSize]; // raw ambience pair
@@ -80,22 +80,24 @@ private:
         float compatibility[chunkSize];
         float surround[chunkSize], rearGain[chunkSize], topFront[chunkSize], topRear[chunkSize], norm[chunkSize];
         float directMid[chunkSize];
-        float direct[bedChannelCount][chunkSize];         // the direct vector
-        float feeds[numDiffusers][chunkSize];             // diffused and shaped ambience feeds (sides, rears, heights)
-        float ambienceFront[2][chunkSize];                // the ambience in the fronts ("Exact" only)
-        float zeros[chunkSize] {};                        // a component's silent channel
-        float full[bedChannelCount][chunkSize];           // ambience + direct + LFE
-        float reduced[bedChannelCount][chunkSize];        // the bed without its excluded components
-        float monitored[bedChannelCount][chunkSize];      // what a monitor mode other than the bed shows
+        float direct[bedChannelCount][chunkSize];                                    // the direct vector
+        float feeds[numDiffusers][chunkSize];                                        // diffused and shaped ambience feeds (sides, rears, heights)
+        float ambienceFront[2][chunkSize];                                           // the ambience in the fronts ("Exact" only)
+        float zeros[chunkSize] {};                                                   // a component's silent channel
+        float full[bedChannelCount][chunkSize];                                      // ambience + direct + LFE
+        float reduced[bedChannelCount][chunkSize];                                   // the bed without its excluded components
+        float monitored[bedChannelCount][chunkSize];                                 // what a monitor mode other than the bed shows
         float directShare[chunkSize], ambienceShare[chunkSize], lfeShare[chunkSize]; // moved to the stems
         float lfeInDownmix[chunkSize], outputGain[chunkSize];
-        float written[chunkSize][bedChannelCount];        // the bed as written, sample by sample
-        float unwritten[chunkSize];                       // where channels without a bus go
+        float written[chunkSize][bedChannelCount]; // the bed as written, sample by sample
+        float unwritten[chunkSize];                // where channels without a bus go
 
         /** The ambience vector's channel: the fronts' share, the diffused feeds, or silence. */
         const float* ambienceRow (int ch) const
         {
-            return ch <= bedRight ? ambienceFront[ch] : ch >= bedSideLeft ? feeds[ch - bedSideLeft] : zeros;
+            if (ch <= bedRight)
+                return ambienceFront[ch];
+            return ch >= bedSideLeft ? feeds[ch - bedSideLeft] : zeros;
         }
         /** The LFE vector's channel: only the LFE carries it. */
         const float* lfeRow (int ch) const { return ch == bedLfe ? lfe : zeros; }
@@ -178,10 +180,10 @@ private:
         directTrimDb, ambienceTrimDb, lfeTrimDb, extractionAmount;
 
     // Switches that change the routing crossfade between the old and the new signal path.
-    SwitchRamp lfeSlope24;                                        // weight of the 24 dB/oct LFE band
+    SwitchRamp lfeSlope24;                                       // weight of the 24 dB/oct LFE band
     SwitchRamp directExclusion, ambienceExclusion, lfeExclusion; // share moved from the bed to its stem
-    SwitchRamp downmixLfe;                                        // LFE added to the ITU downmix
-    SwitchRamp monitorFade;                                       // weight of incomingMonitor
+    SwitchRamp downmixLfe;                                       // LFE added to the ITU downmix
+    SwitchRamp monitorFade;                                      // weight of incomingMonitor
     MonitorMode shownMonitor = MonitorMode::bed, incomingMonitor = MonitorMode::bed;
     int monitorFadeDelay = 0; // samples the incoming mode is rendered unheard before it fades in
     bool heardSinceReset = false;

@@ -37,7 +37,7 @@ void UpmixEngine::startMonitorFade()
 }
 
 HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (MonitorMode mode, const float* bedValues, const MonitorSources& sources,
-                                           float (&scratchValues)[bedChannelCount])
+                                                               float (&scratchValues)[bedChannelCount])
 {
     if (mode == MonitorMode::bed)
         return bedValues;

@@ -11,7 +11,6 @@ namespace enginetest
 {
 using namespace hvup::engine;
 
-
 inline double dbOf (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); }
 
 /** Programme-like stereo: a centred tone, a panned tone, a bass tone and independent noise,
