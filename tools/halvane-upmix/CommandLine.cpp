@@ -28,22 +28,130 @@ bool parseBits (const juce::String& text, SampleFormat& format)
         return false;
     return true;
 }
+/** What the options write into while the command line is read. */
+struct OptionTarget
+{
+    CommandLine& o;
+    std::optional<double> targetLufs, truePeakMaxDbtp;
+};
+
+/** Takes an option's value (the name as typed, for messages); returns an error, or nothing. */
+using ValueHandler = juce::String (*) (OptionTarget&, const juce::String& name, const juce::String& value);
+
+/** One option: up to two names; a flag sets its field, any other option takes a value. */
+struct Option
+{
+    const char* names[2];
+    bool CommandLine::*flag;
+    ValueHandler takeValue;
+};
+
+juce::String storeIn (juce::String& field, const juce::String& value)
+{
+    field = value;
+    return {};
+}
+
+juce::String parseDecibels (const juce::String& name, const juce::String& value, double lowest, double highest, const char* range,
+                            std::optional<double>& field)
+{
+    double number = 0.0;
+    if (! parseNumber (value, number))
+        return name + " " + value + ": not a number";
+    if (number > highest || number < lowest)
+        return name + " " + value + ": out of range (" + range + ")";
+    field = number;
+    return {};
+}
+
+const Option options[] {
+    { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
+    { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         return parseBits (v, t.o.format) ? juce::String() : "--bits " + v + ": unknown bit depth; valid: 16, 24, 32f";
+     } },
+    { { "--stems", nullptr }, &CommandLine::stems, nullptr },
+    { { "--loudness", nullptr }, &CommandLine::measureLoudness, nullptr },
+    { { "--preset", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.preset, v); } },
+    { { "--set", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         if (! v.containsChar ('=') || v.startsWithChar ('='))
+             return "--set " + v + ": expected ID=VALUE";
+         t.o.assignments.add ({ v.upToFirstOccurrenceOf ("=", false, false).trim(), v.fromFirstOccurrenceOf ("=", false, false).trim(), "--set " + v });
+         return juce::String();
+     } },
+    { { "--monitor", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         t.o.assignments.add ({ "monitor", v.trim(), "--monitor " + v });
+         return juce::String();
+     } },
+    { { "--jobs", "-j" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         if (! v.containsOnly ("0123456789") || v.isEmpty() || v.getIntValue() < 1 || v.length() > 4)
+             return "--jobs " + v + ": expected a whole number from 1 to 9999";
+         t.o.jobs = v.getIntValue();
+         return juce::String();
+     } },
+    { { "--report", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         t.o.reportPath = v;
+         return v.isEmpty() ? juce::String ("--report needs a file name") : juce::String();
+     } },
+    { { "--loudness-target", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return parseDecibels (name, v, -70.0, 0.0, "-70 to 0 LUFS", t.targetLufs);
+     } },
+    { { "--true-peak-max", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return parseDecibels (name, v, -60.0, 6.0, "-60 to 6 dBTP", t.truePeakMaxDbtp);
+     } },
+    { { "--manifest", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.manifest, v); } },
+    { { "--shard", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.shard, v); } },
+    { { "--shard-count", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.shardCount, v); } },
+    { { "--summary-dir", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.summaryDir, v); } },
+    { { "--merge-reports", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.mergeReports, v); } },
+    { { "--quiet", "-q" }, &CommandLine::quiet, nullptr },
+    { { "--force", "-f" }, &CommandLine::force, nullptr },
+    { { "--list-parameters", nullptr }, &CommandLine::listParameters, nullptr },
+    { { "--list-presets", nullptr }, &CommandLine::listPresets, nullptr },
+    { { "--help", "-h" }, &CommandLine::help, nullptr },
+    { { "--version", nullptr }, &CommandLine::version, nullptr },
+};
+
+const Option* findOption (const juce::String& name)
+{
+    for (const auto& option : options)
+        for (const char* optionName : option.names)
+            if (optionName != nullptr && name == optionName)
+                return &option;
+    return nullptr;
+}
+
+/** The checks that concern several options together; an error, or nothing. */
+juce::String checkCombination (OptionTarget& t, const juce::StringArray& arguments)
+{
+    auto& o = t.o;
+    if (t.truePeakMaxDbtp.has_value() && ! t.targetLufs.has_value())
+        return "--true-peak-max applies with --loudness-target only";
+    if (t.targetLufs.has_value())
+        o.normalisation = NormalisationRequest { *t.targetLufs, t.truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
+
+    juce::String error;
+    if (o.output.isEmpty() && arguments.contains ("-o"))
+        error = "-o needs a file or folder name";
+    if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
+        error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
+        error = "--summary-dir needs --manifest";
+    return error;
+}
 } // namespace
 
 ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
 {
     ParsedCommandLine parsed;
-    auto& o = parsed.options;
+    OptionTarget target { parsed.options, {}, {} };
     bool onlyInputsFollow = false;
-    std::optional<double> targetLufs, truePeakMaxDbtp;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& arg = arguments[i];
-
         if (onlyInputsFollow || ! arg.startsWith ("-") || arg == "-")
         {
-            o.inputs.add (arg);
+            parsed.options.inputs.add (arg);
             continue;
         }
         if (arg == "--")
@@ -53,201 +161,38 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         }
 
         // Options written --name=value are split here; the rest take the next argument.
-        juce::String name = arg, inlineValue;
-        bool hasInlineValue = false;
-        if (arg.startsWith ("--") && arg.containsChar ('='))
-        {
-            name = arg.upToFirstOccurrenceOf ("=", false, false);
-            inlineValue = arg.fromFirstOccurrenceOf ("=", false, false);
-            hasInlineValue = true;
-        }
-
-        auto takeValue = [&] (juce::String& value) -> bool {
-            if (hasInlineValue)
-            {
-                value = inlineValue;
-                return true;
-            }
-            if (i + 1 >= arguments.size())
-            {
-                parsed.error = name + " needs a value";
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
-
-        auto flag = [&] (bool& target) -> bool {
-            if (hasInlineValue)
-            {
-                parsed.error = name + " takes no value";
-                return false;
-            }
-            target = true;
-            return true;
-        };
-
-        juce::String value;
-        if (name == "-o" || name == "--output")
-        {
-            if (! takeValue (o.output))
-                return parsed;
-        }
-        else if (name == "--bits")
-        {
-            if (! takeValue (value))
-                return parsed;
-            if (! parseBits (value, o.format))
-            {
-                parsed.error = "--bits " + value + ": unknown bit depth; valid: 16, 24, 32f";
-                return parsed;
-            }
-        }
-        else if (name == "--stems")
-        {
-            if (! flag (o.stems))
-                return parsed;
-        }
-        else if (name == "--loudness")
-        {
-            if (! flag (o.measureLoudness))
-                return parsed;
-        }
-        else if (name == "--preset")
-        {
-            if (! takeValue (o.preset))
-                return parsed;
-        }
-        else if (name == "--set")
-        {
-            if (! takeValue (value))
-                return parsed;
-            if (! value.containsChar ('=') || value.startsWithChar ('='))
-            {
-                parsed.error = "--set " + value + ": expected ID=VALUE";
-                return parsed;
-            }
-            o.assignments.add ({ value.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                 value.fromFirstOccurrenceOf ("=", false, false).trim(),
-                                 "--set " + value });
-        }
-        else if (name == "--monitor")
-        {
-            if (! takeValue (value))
-                return parsed;
-            o.assignments.add ({ "monitor", value.trim(), "--monitor " + value });
-        }
-        else if (name == "--jobs" || name == "-j")
-        {
-            if (! takeValue (value))
-                return parsed;
-            if (! value.containsOnly ("0123456789") || value.isEmpty() || value.getIntValue() < 1 || value.length() > 4)
-            {
-                parsed.error = "--jobs " + value + ": expected a whole number from 1 to 9999";
-                return parsed;
-            }
-            o.jobs = value.getIntValue();
-        }
-        else if (name == "--report")
-        {
-            if (! takeValue (o.reportPath))
-                return parsed;
-            if (o.reportPath.isEmpty())
-            {
-                parsed.error = "--report needs a file name";
-                return parsed;
-            }
-        }
-        else if (name == "--loudness-target" || name == "--true-peak-max")
-        {
-            if (! takeValue (value))
-                return parsed;
-            double number = 0.0;
-            if (! parseNumber (value, number))
-            {
-                parsed.error = name + " " + value + ": not a number";
-                return parsed;
-            }
-            if (name == "--loudness-target")
-            {
-                if (number > 0.0 || number < -70.0)
-                {
-                    parsed.error = "--loudness-target " + value + ": out of range (-70 to 0 LUFS)";
-                    return parsed;
-                }
-                targetLufs = number;
-            }
-            else
-            {
-                if (number > 6.0 || number < -60.0)
-                {
-                    parsed.error = "--true-peak-max " + value + ": out of range (-60 to 6 dBTP)";
-                    return parsed;
-                }
-                truePeakMaxDbtp = number;
-            }
-        }
-        else if (name == "--manifest" || name == "--shard" || name == "--shard-count")
-        {
-            if (! takeValue (name == "--manifest" ? o.manifest : (name == "--shard" ? o.shard : o.shardCount)))
-                return parsed;
-        }
-        else if (name == "--summary-dir" || name == "--merge-reports")
-        {
-            if (! takeValue (name == "--summary-dir" ? o.summaryDir : o.mergeReports))
-                return parsed;
-        }
-        else if (name == "--quiet" || name == "-q")
-        {
-            if (! flag (o.quiet))
-                return parsed;
-        }
-        else if (name == "--force" || name == "-f")
-        {
-            if (! flag (o.force))
-                return parsed;
-        }
-        else if (name == "--list-parameters")
-        {
-            if (! flag (o.listParameters))
-                return parsed;
-        }
-        else if (name == "--list-presets")
-        {
-            if (! flag (o.listPresets))
-                return parsed;
-        }
-        else if (name == "--help" || name == "-h")
-        {
-            if (! flag (o.help))
-                return parsed;
-        }
-        else if (name == "--version")
-        {
-            if (! flag (o.version))
-                return parsed;
-        }
-        else
+        const bool hasInlineValue = arg.startsWith ("--") && arg.containsChar ('=');
+        const auto name = hasInlineValue ? arg.upToFirstOccurrenceOf ("=", false, false) : arg;
+        const auto* option = findOption (name);
+        if (option == nullptr)
         {
             parsed.error = "unknown option " + name + " (see --help)";
             return parsed;
         }
+        if (option->flag != nullptr)
+        {
+            if (hasInlineValue)
+            {
+                parsed.error = name + " takes no value";
+                return parsed;
+            }
+            parsed.options.*(option->flag) = true;
+            continue;
+        }
+        if (! hasInlineValue && i + 1 >= arguments.size())
+        {
+            parsed.error = name + " needs a value";
+            return parsed;
+        }
+        const auto value = hasInlineValue ? arg.fromFirstOccurrenceOf ("=", false, false) : arguments[++i];
+        if (const auto error = option->takeValue (target, name, value); error.isNotEmpty())
+        {
+            parsed.error = error;
+            return parsed;
+        }
     }
 
-    if (truePeakMaxDbtp.has_value() && ! targetLufs.has_value())
-    {
-        parsed.error = "--true-peak-max applies with --loudness-target only";
-        return parsed;
-    }
-    if (targetLufs.has_value())
-        o.normalisation = NormalisationRequest { *targetLufs, truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
-
-    if (o.output.isEmpty() && arguments.contains ("-o"))
-        parsed.error = "-o needs a file or folder name";
-    if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
-        parsed.error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
-    if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
-        parsed.error = "--summary-dir needs --manifest";
+    parsed.error = checkCombination (target, arguments);
     return parsed;
 }
 

@@ -97,6 +97,195 @@ struct Pass
     bool write = true;
 };
 
+/** The files one render writes, with the buffer channels each takes and the names of all
+    their channels in file order. */
+struct OutputPlan
+{
+    std::vector<std::unique_ptr<OutputFile>> outputs;
+    juce::StringArray channelNames;
+    std::uint32_t bedMask = bedChannelMask();
+};
+
+OutputPlan planOutputs (BrellwickHalvaneUpmixProcessor& p, const RenderRequest& request)
+{
+    // Where each file channel sits in the buffer that processBlock gets.
+    OutputPlan plan;
+    const auto bedLayout = p.getChannelLayoutOfBus (false, 0);
+    auto addOutput = [&plan] (const juce::File& target, std::vector<int> channels, const juce::StringArray& names) {
+        auto out = std::make_unique<OutputFile>();
+        out->target = target;
+        out->bufferChannels = std::move (channels);
+        plan.channelNames.addArray (names);
+        plan.outputs.push_back (std::move (out));
+    };
+
+    if (request.monitor == engine::MonitorMode::bed)
+    {
+        std::vector<int> channels;
+        juce::StringArray names;
+        for (const auto& channel : bedFileChannels())
+        {
+            channels.push_back (p.getChannelIndexInProcessBlockBuffer (false, 0, bedLayout.getChannelIndexForType (channel.busType)));
+            names.add (channel.wavName);
+        }
+        addOutput (request.targets.bed, channels, names);
+    }
+    else
+    {
+        // A monitor mode plays on the bed's first two channels and silences the others.
+        plan.bedMask = stereoChannelMask;
+        addOutput (request.targets.bed,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 0, 0), p.getChannelIndexInProcessBlockBuffer (false, 0, 1) },
+                   { "FL", "FR" });
+    }
+    if (request.targets.stems)
+    {
+        addOutput (request.targets.direct,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 1, 0), p.getChannelIndexInProcessBlockBuffer (false, 1, 1) },
+                   { "direct L", "direct R" });
+        addOutput (request.targets.ambience,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 2, 0), p.getChannelIndexInProcessBlockBuffer (false, 2, 1) },
+                   { "ambience L", "ambience R" });
+        addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
+    }
+    return plan;
+}
+
+/** Opens every output's writer on a temporary file beside its target; false, with the file
+    and the reason in the result, if one cannot be opened. */
+bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest& request, double rate, RenderResult& result)
+{
+    juce::String error;
+    for (size_t i = 0; i < plan.outputs.size(); ++i)
+    {
+        auto& out = *plan.outputs[i];
+        const auto temporary = pending.add (out.target, error);
+        if (temporary.isEmpty())
+        {
+            result.errorFile = out.target.getFullPathName();
+            result.error = error;
+            return false;
+        }
+        WavLayout layout;
+        layout.sampleRate = static_cast<std::uint32_t> (juce::roundToInt (rate));
+        layout.numChannels = static_cast<int> (out.bufferChannels.size());
+        layout.channelMask = i == 0 ? plan.bedMask : (layout.numChannels == 1 ? lfeChannelMask : stereoChannelMask);
+        layout.format = request.format;
+        if (! out.writer.open (temporary.toStdString(), layout))
+        {
+            result.errorFile = out.target.getFullPathName();
+            result.error = out.writer.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+/** Loudness and true peak of the input and of every written file, measured after each chunk
+    is written, on two threads of their own: one measures the loudness of everything and the
+    true peaks of input and stems, the other the bed's true peak, whose oversampling of
+    twelve channels costs as much as all the rest. */
+struct LoudnessMeters
+{
+    LoudnessMeter input;
+    std::vector<std::unique_ptr<LoudnessMeter>> outputs;
+    LoudnessMeter bedPeaks;
+
+    LoudnessMeters (const OutputPlan& plan, int inputChannels, unsigned rate)
+        : input (inputChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" }, rate),
+          bedPeaks (meterChannelNames (true, plan.outputs[0]->bufferChannels.size(), plan.channelNames), rate, LoudnessMeter::Measures::truePeak)
+    {
+        for (size_t i = 0; i < plan.outputs.size(); ++i)
+            outputs.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, plan.outputs[i]->bufferChannels.size(), plan.channelNames), rate,
+                                                                i == 0 ? LoudnessMeter::Measures::loudness : LoudnessMeter::Measures::loudnessAndTruePeak));
+    }
+
+    bool measureLoudness (RenderedChunk& chunk)
+    {
+        input.add (chunk.input.getArrayOfReadPointers(), chunk.numSamples);
+        for (size_t i = 0; i < outputs.size(); ++i)
+            outputs[i]->add (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples);
+        return true;
+    }
+
+    bool measureBedPeaks (RenderedChunk& chunk)
+    {
+        bedPeaks.add (chunk.files[0].getArrayOfReadPointers(), chunk.numSamples);
+        return true;
+    }
+
+    void finish (RenderResult& result)
+    {
+        result.inputLoudness = input.finish();
+        result.outputLoudness.push_back (withTruePeaks (outputs[0]->finish(), bedPeaks.finish()));
+        for (size_t i = 1; i < outputs.size(); ++i)
+            result.outputLoudness.push_back (outputs[i]->finish());
+    }
+};
+
+/** Renders the whole input chunk by chunk into the pipeline's slots and hands each chunk on
+    to the writing and measuring threads; false, with the reason in the result, if reading
+    fails or the render is interrupted. */
+bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, const OutputPlan& plan,
+                   ChunkPipeline<RenderedChunk>& pipeline, RenderResult& result)
+{
+    const int inputChannels = source.numChannels();
+    const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    const int chunkCapacity = hostBlockSize * blocksPerRead;
+    juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
+    std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
+    juce::MidiBuffer midi;
+
+    const juce::int64 length = source.lengthInSamples();
+    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunkCapacity)
+    {
+        if (interrupted())
+        {
+            result.interrupted = true;
+            result.error = "interrupted; no output written";
+            return false;
+        }
+
+        auto* chunk = pipeline.acquire();
+        if (chunk == nullptr)
+            break; // the writer stopped; its error is reported by the caller
+
+        const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
+        auto& input = chunk->input;
+        if (! source.read (input, chunkStart, chunkLength))
+        {
+            result.error = source.readError().isNotEmpty() ? source.readError() : "read error at sample " + juce::String (chunkStart);
+            return false;
+        }
+
+        chunk->blocks.clear();
+        for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
+        {
+            const int n = std::min (hostBlockSize, chunkLength - offset);
+
+            // The processor renders straight into the chunk: each buffer channel that a
+            // file takes points at that file's channel; the others use scratch memory.
+            for (int c = 0; c < bufferChannels; ++c)
+                channelPointers[static_cast<size_t> (c)] = scratch.getWritePointer (c);
+            for (size_t i = 0; i < plan.outputs.size(); ++i)
+                for (size_t c = 0; c < plan.outputs[i]->bufferChannels.size(); ++c)
+                    channelPointers[static_cast<size_t> (plan.outputs[i]->bufferChannels[c])] = chunk->files[i].getWritePointer (static_cast<int> (c), offset);
+
+            juce::AudioBuffer<float> block (channelPointers.data(), bufferChannels, n);
+            for (int c = 0; c < inputChannels; ++c)
+                block.copyFrom (p.getChannelIndexInProcessBlockBuffer (true, 0, c), 0, input, c, offset, n);
+
+            p.processBlock (block, midi);
+
+            const auto& meters = p.getPublishedMeters();
+            chunk->blocks.push_back ({ n, readQcMeters (meters), meters.inputClip.load() });
+        }
+        chunk->numSamples = chunkLength;
+        pipeline.submit (chunk);
+    }
+    return true;
+}
+
 RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>& framesDone, const Pass& pass)
 {
     RenderResult result;
@@ -126,77 +315,15 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     const double rate = source->sampleRate();
     processor->prepareToPlay (rate, hostBlockSize);
 
-    // Where each file channel sits in the buffer that processBlock gets.
     auto& p = *processor;
-    const auto bedLayout = p.getChannelLayoutOfBus (false, 0);
-    std::vector<std::unique_ptr<OutputFile>> outputs;
-    juce::StringArray channelNames;
-    auto addOutput = [&] (const juce::File& target, std::vector<int> channels, const juce::StringArray& names) {
-        auto out = std::make_unique<OutputFile>();
-        out->target = target;
-        out->bufferChannels = std::move (channels);
-        channelNames.addArray (names);
-        outputs.push_back (std::move (out));
-    };
-
-    std::uint32_t bedMask = bedChannelMask();
-    if (request.monitor == engine::MonitorMode::bed)
-    {
-        std::vector<int> channels;
-        juce::StringArray names;
-        for (const auto& channel : bedFileChannels())
-        {
-            channels.push_back (p.getChannelIndexInProcessBlockBuffer (false, 0, bedLayout.getChannelIndexForType (channel.busType)));
-            names.add (channel.wavName);
-        }
-        addOutput (request.targets.bed, channels, names);
-    }
-    else
-    {
-        // A monitor mode plays on the bed's first two channels and silences the others.
-        bedMask = stereoChannelMask;
-        addOutput (request.targets.bed,
-                   { p.getChannelIndexInProcessBlockBuffer (false, 0, 0), p.getChannelIndexInProcessBlockBuffer (false, 0, 1) },
-                   { "FL", "FR" });
-    }
-    if (stems)
-    {
-        addOutput (request.targets.direct,
-                   { p.getChannelIndexInProcessBlockBuffer (false, 1, 0), p.getChannelIndexInProcessBlockBuffer (false, 1, 1) },
-                   { "direct L", "direct R" });
-        addOutput (request.targets.ambience,
-                   { p.getChannelIndexInProcessBlockBuffer (false, 2, 0), p.getChannelIndexInProcessBlockBuffer (false, 2, 1) },
-                   { "ambience L", "ambience R" });
-        addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
-    }
-
+    auto plan = planOutputs (p, request);
+    auto& outputs = plan.outputs;
     PendingOutput pending (request.force);
-    for (size_t i = 0; i < outputs.size() && pass.write; ++i)
-    {
-        auto& out = *outputs[i];
-        const auto temporary = pending.add (out.target, error);
-        if (temporary.isEmpty())
-        {
-            result.errorFile = out.target.getFullPathName();
-            result.error = error;
-            return result;
-        }
-        WavLayout layout;
-        layout.sampleRate = static_cast<std::uint32_t> (juce::roundToInt (rate));
-        layout.numChannels = static_cast<int> (out.bufferChannels.size());
-        layout.channelMask = i == 0 ? bedMask : (layout.numChannels == 1 ? lfeChannelMask : stereoChannelMask);
-        layout.format = request.format;
-        if (! out.writer.open (temporary.toStdString(), layout))
-        {
-            result.errorFile = out.target.getFullPathName();
-            result.error = out.writer.error();
-            return result;
-        }
-    }
+    if (pass.write && ! openWriters (plan, pending, request, rate, result))
+        return result;
 
-    QcCollector qc (channelNames, rate, stems && request.monitor == engine::MonitorMode::bed);
+    QcCollector qc (plan.channelNames, rate, stems && request.monitor == engine::MonitorMode::bed);
     const int inputChannels = source->numChannels();
-    const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
     const int chunkCapacity = hostBlockSize * blocksPerRead;
 
     std::vector<RenderedChunk> slots (chunkSlots);
@@ -207,27 +334,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
             slot.files.emplace_back (static_cast<int> (out->bufferChannels.size()), chunkCapacity);
     }
 
-    // Loudness and true peak of the input and of every written file, measured after the chunk
-    // is written on two threads of their own: one measures the loudness of everything and the
-    // true peaks of input and stems, the other the bed's true peak, whose oversampling of
-    // twelve channels costs as much as all the rest.
-    const auto meterRate = static_cast<unsigned> (juce::roundToInt (rate));
-    LoudnessMeter inputMeter (inputChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" }, meterRate);
-    std::vector<std::unique_ptr<LoudnessMeter>> outputMeters;
-    for (size_t i = 0; i < outputs.size(); ++i)
-        outputMeters.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, outputs[i]->bufferChannels.size(), channelNames), meterRate,
-                                                                 i == 0 ? LoudnessMeter::Measures::loudness : LoudnessMeter::Measures::loudnessAndTruePeak));
-    LoudnessMeter bedPeakMeter (meterChannelNames (true, outputs[0]->bufferChannels.size(), channelNames), meterRate, LoudnessMeter::Measures::truePeak);
-    auto measureLoudness = [&] (RenderedChunk& chunk) {
-        inputMeter.add (chunk.input.getArrayOfReadPointers(), chunk.numSamples);
-        for (size_t i = 0; i < outputs.size(); ++i)
-            outputMeters[i]->add (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples);
-        return true;
-    };
-    auto measureBedPeaks = [&] (RenderedChunk& chunk) {
-        bedPeakMeter.add (chunk.files[0].getArrayOfReadPointers(), chunk.numSamples);
-        return true;
-    };
+    LoudnessMeters loudness (plan, inputChannels, static_cast<unsigned> (juce::roundToInt (rate)));
 
     // The first consumer thread applies the gain, converts and writes each chunk and takes
     // its QC readings.
@@ -245,7 +352,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
                 return false;
             }
         }
-        std::vector<const float*> pointers (static_cast<size_t> (channelNames.size()));
+        std::vector<const float*> pointers (static_cast<size_t> (plan.channelNames.size()));
         int offset = 0;
         for (const auto& block : chunk.blocks)
         {
@@ -267,62 +374,12 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         std::vector<ChunkPipeline<RenderedChunk>::Stage> stages { writeChunk };
         if (measure)
         {
-            stages.push_back (measureLoudness);
-            stages.push_back (measureBedPeaks);
+            stages.push_back ([&loudness] (RenderedChunk& chunk) { return loudness.measureLoudness (chunk); });
+            stages.push_back ([&loudness] (RenderedChunk& chunk) { return loudness.measureBedPeaks (chunk); });
         }
         ChunkPipeline<RenderedChunk> pipeline (slots, std::move (stages));
-        juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
-        std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
-        juce::MidiBuffer midi;
-
-        const juce::int64 length = source->lengthInSamples();
-        for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunkCapacity)
-        {
-            if (interrupted())
-            {
-                result.interrupted = true;
-                result.error = "interrupted; no output written";
-                return result;
-            }
-
-            auto* chunk = pipeline.acquire();
-            if (chunk == nullptr)
-                break; // the writer stopped; its error is reported below
-
-            const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
-            auto& input = chunk->input;
-            if (! source->read (input, chunkStart, chunkLength))
-            {
-                result.error = source->readError().isNotEmpty() ? source->readError() : "read error at sample " + juce::String (chunkStart);
-                return result;
-            }
-
-            chunk->blocks.clear();
-            for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
-            {
-                const int n = std::min (hostBlockSize, chunkLength - offset);
-
-                // The processor renders straight into the chunk: each buffer channel that a
-                // file takes points at that file's channel; the others use scratch memory.
-                for (int c = 0; c < bufferChannels; ++c)
-                    channelPointers[static_cast<size_t> (c)] = scratch.getWritePointer (c);
-                for (size_t i = 0; i < outputs.size(); ++i)
-                    for (size_t c = 0; c < outputs[i]->bufferChannels.size(); ++c)
-                        channelPointers[static_cast<size_t> (outputs[i]->bufferChannels[c])] = chunk->files[i].getWritePointer (static_cast<int> (c), offset);
-
-                juce::AudioBuffer<float> block (channelPointers.data(), bufferChannels, n);
-                for (int c = 0; c < inputChannels; ++c)
-                    block.copyFrom (p.getChannelIndexInProcessBlockBuffer (true, 0, c), 0, input, c, offset, n);
-
-                p.processBlock (block, midi);
-
-                const auto& meters = p.getPublishedMeters();
-                chunk->blocks.push_back ({ n, readQcMeters (meters), meters.inputClip.load() });
-            }
-            chunk->numSamples = chunkLength;
-            pipeline.submit (chunk);
-        }
-
+        if (! renderChunks (p, *source, plan, pipeline, result))
+            return result;
         if (! pipeline.finish())
         {
             result.errorFile = writeErrorFile;
@@ -352,12 +409,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     result.qc = qc.finish();
     result.loudnessMeasured = request.measureLoudness || request.normalisation.has_value();
     if (result.loudnessMeasured)
-    {
-        result.inputLoudness = inputMeter.finish();
-        result.outputLoudness.push_back (withTruePeaks (outputMeters[0]->finish(), bedPeakMeter.finish()));
-        for (size_t i = 1; i < outputMeters.size(); ++i)
-            result.outputLoudness.push_back (outputMeters[i]->finish());
-    }
+        loudness.finish (result);
     result.ok = true;
     return result;
 }
