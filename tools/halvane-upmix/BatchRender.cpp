@@ -116,53 +116,73 @@ bool writeReport (const juce::String& path, const juce::String& json, bool force
     }
     return true;
 }
-} // namespace
-
-int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor)
+/** Where the outputs go: a named file for one input, else a folder (or, with neither, beside
+    each input). 0, or the exit status of a problem already reported. */
+int resolveOutput (const CommandLine& options, int count, juce::File& outputFolder, juce::File& outputFile)
 {
-    const bool demo = options.inputs.isEmpty();
-    const int count = demo ? 1 : options.inputs.size();
-
-    // Where the outputs go: a named file for one input, else a folder (or beside each input).
-    juce::File outputFolder, outputFile;
-    if (options.output.isNotEmpty())
+    if (options.output.isEmpty())
+        return 0;
+    const auto out = resolve (options.output);
+    const bool folderMode = count > 1 || out.isDirectory() || options.output.endsWithChar ('/');
+    if (! folderMode)
     {
-        const auto out = resolve (options.output);
-        const bool folderMode = count > 1 || out.isDirectory() || options.output.endsWithChar ('/');
-        if (folderMode)
-        {
-            if (out.existsAsFile())
-            {
-                printError (out.getFullPathName(), "is a file; with several inputs -o names a folder");
-                return 2;
-            }
-            if (! out.isDirectory() && ! out.createDirectory().wasOk())
-            {
-                printError (out.getFullPathName(), "cannot create the output folder: " + juce::String (std::strerror (errno)));
-                return 1;
-            }
-            outputFolder = out;
-        }
-        else
-        {
-            outputFile = out;
-        }
+        outputFile = out;
+        return 0;
     }
-
-    if (options.reportPath.isNotEmpty() && resolve (options.reportPath).exists() && ! options.force)
+    if (out.existsAsFile())
     {
-        printError (resolve (options.reportPath).getFullPathName(), "already exists (use --force to overwrite)");
+        printError (out.getFullPathName(), "is a file; with several inputs -o names a folder");
+        return 2;
+    }
+    if (! out.isDirectory() && ! out.createDirectory().wasOk())
+    {
+        printError (out.getFullPathName(), "cannot create the output folder: " + juce::String (std::strerror (errno)));
         return 1;
     }
+    outputFolder = out;
+    return 0;
+}
 
-    std::vector<Planned> plan (static_cast<size_t> (count));
-    juce::Array<juce::File> inputs;
-    for (const auto& input : options.inputs)
-        inputs.add (resolve (input));
-
-    for (int i = 0; i < count; ++i)
+/** Why job i may not write its files (an input, an earlier job's output, an existing file
+    without --force), into problemFile and problem; empty when it may. */
+void findTargetProblem (const std::vector<Planned>& plan, size_t i, const juce::Array<juce::File>& inputs, bool force,
+                        juce::String& problemFile, juce::String& problem)
+{
+    for (const auto& target : filesOf (plan[i].request.targets))
     {
-        auto& p = plan[static_cast<size_t> (i)];
+        for (const auto& input : inputs)
+            if (sameFile (target, input))
+            {
+                problemFile = target.getFullPathName();
+                problem = "is an input; refusing to overwrite it";
+            }
+        for (size_t j = 0; j < i && problem.isEmpty(); ++j)
+            for (const auto& earlier : filesOf (plan[j].request.targets))
+                if (plan[j].runnable && earlier == target)
+                {
+                    problemFile = target.getFullPathName();
+                    problem = "is also the output of " + plan[j].report.input;
+                }
+        if (problem.isEmpty() && target.exists() && ! force)
+        {
+            problemFile = target.getFullPathName();
+            problem = "already exists (use --force to overwrite)";
+        }
+        if (problem.isNotEmpty())
+            return;
+    }
+}
+
+/** One job per input (or the demo), with its request, its targets and, for a job that cannot
+    run, the reason in its report. */
+std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor,
+                               const juce::Array<juce::File>& inputs, const juce::File& outputFolder, const juce::File& outputFile)
+{
+    const bool demo = options.inputs.isEmpty();
+    std::vector<Planned> plan (demo ? 1 : static_cast<size_t> (inputs.size()));
+    for (size_t i = 0; i < plan.size(); ++i)
+    {
+        auto& p = plan[i];
         p.request.demo = demo;
         p.request.format = options.format;
         p.request.force = options.force;
@@ -177,14 +197,15 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
         juce::File besideInput = juce::File::getCurrentWorkingDirectory();
         if (! demo)
         {
-            p.request.input = inputs[i];
-            p.report.input = inputs[i].getFullPathName();
-            baseName = inputs[i].getFileNameWithoutExtension();
-            besideInput = inputs[i].getParentDirectory();
+            const auto& input = inputs.getReference (static_cast<int> (i));
+            p.request.input = input;
+            p.report.input = input.getFullPathName();
+            baseName = input.getFileNameWithoutExtension();
+            besideInput = input.getParentDirectory();
 
             InputInfo info;
             juce::String error;
-            if (! inspectInputFile (inputs[i], info, error))
+            if (! inspectInputFile (input, info, error))
             {
                 p.report.result.errorFile = p.report.input;
                 p.report.result.error = error;
@@ -207,29 +228,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
         p.report.targets = p.request.targets;
 
         juce::String problemFile, problem;
-        for (const auto& target : filesOf (p.request.targets))
-        {
-            for (const auto& input : inputs)
-                if (sameFile (target, input))
-                {
-                    problemFile = target.getFullPathName();
-                    problem = "is an input; refusing to overwrite it";
-                }
-            for (int j = 0; j < i && problem.isEmpty(); ++j)
-                for (const auto& earlier : filesOf (plan[static_cast<size_t> (j)].request.targets))
-                    if (plan[static_cast<size_t> (j)].runnable && earlier == target)
-                    {
-                        problemFile = target.getFullPathName();
-                        problem = "is also the output of " + plan[static_cast<size_t> (j)].report.input;
-                    }
-            if (problem.isEmpty() && target.exists() && ! options.force)
-            {
-                problemFile = target.getFullPathName();
-                problem = "already exists (use --force to overwrite)";
-            }
-            if (problem.isNotEmpty())
-                break;
-        }
+        findTargetProblem (plan, i, inputs, options.force, problemFile, problem);
         if (problem.isNotEmpty())
         {
             p.report.result.errorFile = problemFile;
@@ -238,8 +237,13 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
         }
         p.runnable = true;
     }
+    return plan;
+}
 
-    // Render in parallel: every file has its own processor, so the files are independent.
+/** Renders the runnable jobs in parallel, with a progress bar: every file has its own
+    processor, so the files are independent. */
+void runJobs (std::vector<Planned>& plan, const CommandLine& options)
+{
     juce::int64 totalFrames = 0;
     double framesToSeconds = 0.0;
     std::vector<size_t> runnable;
@@ -286,16 +290,14 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
     for (auto& t : threads)
         t.join();
     progress.clear();
+}
 
-    if (interrupted())
-    {
-        std::cerr << "halvane-upmix: interrupted; no output written for the files that were not finished" << std::endl;
-        return 130;
-    }
-
+/** Prints each job's summary or error and writes the JSON report; the exit status. */
+int reportJobs (const std::vector<Planned>& plan, const CommandLine& options)
+{
     int status = 0;
     std::vector<FileReport> reports;
-    for (auto& p : plan)
+    for (const auto& p : plan)
     {
         const auto& result = p.report.result;
         if (result.ok)
@@ -313,5 +315,33 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
     if (options.reportPath.isNotEmpty() && ! writeReport (options.reportPath, formatJsonReport (reports), options.force))
         status = 1;
     return status;
+}
+} // namespace
+
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor)
+{
+    const int count = options.inputs.isEmpty() ? 1 : options.inputs.size();
+    juce::File outputFolder, outputFile;
+    if (const int status = resolveOutput (options, count, outputFolder, outputFile); status != 0)
+        return status;
+
+    if (options.reportPath.isNotEmpty() && resolve (options.reportPath).exists() && ! options.force)
+    {
+        printError (resolve (options.reportPath).getFullPathName(), "already exists (use --force to overwrite)");
+        return 1;
+    }
+
+    juce::Array<juce::File> inputs;
+    for (const auto& input : options.inputs)
+        inputs.add (resolve (input));
+    auto plan = planJobs (options, values, monitor, inputs, outputFolder, outputFile);
+
+    runJobs (plan, options);
+    if (interrupted())
+    {
+        std::cerr << "halvane-upmix: interrupted; no output written for the files that were not finished" << std::endl;
+        return 130;
+    }
+    return reportJobs (plan, options);
 }
 } // namespace hvup::render
