@@ -6,6 +6,8 @@
 
 #include "brui/LookAndFeel.h"
 #include "brui/Palette.h"
+#include "support/BareProcessor.h"
+#include "support/PixelReading.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,11 +50,11 @@ inline juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 }
 
 /** A processor that exists only to own a value tree for the controls under test. */
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public testsupport::BareProcessor
 {
 public:
     ParameterHost()
-        : state (*this, nullptr, "PARAMETERS", makeLayout())
+        : BareProcessor ("ParameterHost", makeLayout())
     {}
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *state.getParameter (id); }
@@ -65,26 +67,6 @@ public:
     {
         parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
     }
-
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 /** Counts the gestures and value changes one parameter reports. */
@@ -130,20 +112,10 @@ inline juce::Image render (juce::Component& component, brui::LookAndFeel& look)
     return image;
 }
 
-/** Number of pixels in the area whose colour is within a small distance of the given one. */
+/** Number of pixels in the area (clipped to the image) whose colour is within a small distance of the given one. */
 inline int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 6)
 {
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            if (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                ++count;
-        }
-    return count;
+    return testsupport::countPixelsNear (image, area.getIntersection (image.getBounds()), colour, tolerance);
 }
 } // namespace kittest
 

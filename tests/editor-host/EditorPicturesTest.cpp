@@ -8,6 +8,8 @@
 #include "editor/EditorSurface.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
+#include "support/PixelReading.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,11 +55,10 @@ protected:
     {
         const juce::File directory (EDITOR_SNAPSHOT_DIR);
         directory.deleteRecursively();
-        juce::ChildProcess program;
-        ASSERT_TRUE (program.start (juce::StringArray { EDITOR_SNAPSHOT_PROGRAM, directory.getFullPathName() }));
-        const auto log = program.readAllProcessOutput();
-        ASSERT_TRUE (program.waitForProcessToFinish (120000));
-        ASSERT_EQ (program.getExitCode(), 0u) << log;
+        const auto run = testsupport::runProgram (juce::StringArray { EDITOR_SNAPSHOT_PROGRAM, directory.getFullPathName() }, 120000);
+        ASSERT_TRUE (run.started);
+        ASSERT_TRUE (run.finished);
+        ASSERT_EQ (run.exitCode, 0u) << run.log;
     }
 
     static juce::Image picture (const View& view, const char* scene)
@@ -75,16 +76,7 @@ protected:
 
     static int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3)
     {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-                if (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                    && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                    ++count;
-            }
-        return count;
+        return testsupport::countPixelsNear (image, area, colour, tolerance);
     }
 
     static int area (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); }

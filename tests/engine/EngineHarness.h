@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpmixEngine.h"
+#include "support/TestSignals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -31,13 +32,7 @@ inline std::vector<float> programme (int channel, int numSamples, double sampleR
     return out;
 }
 
-inline std::vector<float> sine (double hz, double amplitude, int numSamples, double sampleRate, double phase = 0.0)
-{
-    std::vector<float> out ((size_t) numSamples);
-    for (int n = 0; n < numSamples; ++n)
-        out[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * hz * n / sampleRate + phase));
-    return out;
-}
+using testsupport::sine;
 
 /** Every user setting drawn at random within its legal range. */
 inline EngineSettings randomSettings (std::mt19937& rng)

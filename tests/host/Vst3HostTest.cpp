@@ -4,6 +4,7 @@
 #include "BuiltBundle.h"
 #include "HostedPlugin.h"
 #include "Vst3ProgramList.h"
+#include "support/BassAndNoiseProgramme.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,7 @@ juce::AudioProcessor::BusesLayout bedAndStems()
     direct sound and low end. */
 juce::AudioBuffer<float> makeProgramme (int numSamples)
 {
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    juce::Random random (77);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float bass = 0.3f * std::sin (2.0f * juce::MathConstants<float>::pi * 55.0f * static_cast<float> (i) / static_cast<float> (sampleRate));
-        const float common = 0.1f * (random.nextFloat() * 2.0f - 1.0f);
-        buffer.setSample (0, i, bass + common + 0.15f * (random.nextFloat() * 2.0f - 1.0f));
-        buffer.setSample (1, i, bass + common + 0.15f * (random.nextFloat() * 2.0f - 1.0f));
-    }
-    return buffer;
+    return testsupport::bassAndNoiseProgramme (2, numSamples, sampleRate, 55.0f, 77);
 }
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int start = 0)

@@ -1,6 +1,7 @@
 #include "ProcessorHarness.h"
 
 #include "processor/EngineSettingsSnapshot.h"
+#include "support/BareProcessor.h"
 
 #include <functional>
 #include <stdexcept>
@@ -59,31 +60,12 @@ void expectSameSettings (const EngineSettings& a, const EngineSettings& b)
 }
 
 /** A processor whose parameter tree holds only the bypass switch. */
-struct BareProcessor : juce::AudioProcessor
+struct BareProcessor : testsupport::BareProcessor
 {
     BareProcessor()
-        : tree (*this, nullptr, "PARAMETERS", { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false) })
+        : testsupport::BareProcessor (
+            "bare", juce::AudioProcessorValueTreeState::ParameterLayout { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false) })
     {}
-
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
 };
 } // namespace
 
@@ -187,7 +169,7 @@ TEST (EngineSettingsSnapshot, AParameterMissingFromTheTreeFailsAtConstructionNam
     BareProcessor bare;
     try
     {
-        hvup::EngineSettingsSource source (bare.tree);
+        hvup::EngineSettingsSource source (bare.state);
         FAIL() << "a tree without the engine's parameters was accepted";
     }
     catch (const std::invalid_argument& e)
@@ -199,5 +181,5 @@ TEST (EngineSettingsSnapshot, AParameterMissingFromTheTreeFailsAtConstructionNam
 TEST (EngineSettingsSnapshot, AMissingParameterReadsAsZeroThroughTheRawReader)
 {
     BareProcessor bare;
-    EXPECT_EQ (hvup::readRawParameter (bare.tree, "separation"), 0.0f);
+    EXPECT_EQ (hvup::readRawParameter (bare.state, "separation"), 0.0f);
 }

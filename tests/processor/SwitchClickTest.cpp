@@ -4,6 +4,7 @@
 // after it, since a switch may rightly change a level), and its energy above 10 kHz in any
 // 5 ms window stays within 6 dB of the steady programme's.
 #include "ProcessorHarness.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,10 @@ std::vector<SwitchCase> switchCases()
 
 juce::AudioBuffer<float> toneProgramme()
 {
+    const auto tone = testsupport::sine (1000.0, 0.5, totalSamples, sampleRate);
     juce::AudioBuffer<float> input (2, totalSamples);
-    for (int n = 0; n < totalSamples; ++n)
-    {
-        const auto x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * n / sampleRate));
-        input.setSample (0, n, x);
-        input.setSample (1, n, x);
-    }
+    for (int channel = 0; channel < 2; ++channel)
+        input.copyFrom (channel, 0, tone.data(), totalSamples);
     return input;
 }
 

@@ -4,6 +4,7 @@
 // for sample with the file as ffmpeg decodes it.
 #include "ExternalTools.h"
 #include "HostedPlugin.h"
+#include "support/BassAndNoiseProgramme.h"
 #include "tools/halvane-upmix/ExtensibleWavWriter.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,7 @@ const Set::ChannelType fileOrder[] { Set::left, Set::right, Set::centre, Set::LF
 
 juce::AudioBuffer<float> makeProgramme (int numChannels)
 {
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (31);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float bass = 0.3f * std::sin (2.0f * juce::MathConstants<float>::pi * 45.0f * static_cast<float> (i) / static_cast<float> (sampleRate));
-        const float common = 0.1f * (random.nextFloat() * 2.0f - 1.0f);
-        for (int c = 0; c < numChannels; ++c)
-            buffer.setSample (c, i, bass + common + 0.15f * (random.nextFloat() * 2.0f - 1.0f));
-    }
-    return buffer;
+    return testsupport::bassAndNoiseProgramme (numChannels, numSamples, sampleRate, 45.0f, 31);
 }
 
 struct Case

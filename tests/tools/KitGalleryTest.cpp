@@ -1,6 +1,8 @@
 #include "GalleryLayout.h"
 
 #include "brui/Palette.h"
+#include "support/PixelReading.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,11 +17,10 @@ protected:
     {
         const juce::File output (KIT_GALLERY_OUTPUT);
         output.deleteFile();
-        juce::ChildProcess program;
-        ASSERT_TRUE (program.start (juce::StringArray { KIT_GALLERY_PROGRAM, output.getFullPathName() }));
-        const auto log = program.readAllProcessOutput();
-        ASSERT_TRUE (program.waitForProcessToFinish (60000));
-        ASSERT_EQ (program.getExitCode(), 0u) << log;
+        const auto run = testsupport::runProgram (juce::StringArray { KIT_GALLERY_PROGRAM, output.getFullPathName() }, 60000);
+        ASSERT_TRUE (run.started);
+        ASSERT_TRUE (run.finished);
+        ASSERT_EQ (run.exitCode, 0u) << run.log;
         image = juce::ImageFileFormat::loadFrom (output);
     }
 
@@ -34,16 +35,7 @@ protected:
 
     static int pixelsNear (juce::Rectangle<int> area, juce::Colour colour, int tolerance)
     {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-                if (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                    && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                    ++count;
-            }
-        return count;
+        return testsupport::countPixelsNear (image, area, colour, tolerance);
     }
 
     static inline juce::Image image;
