@@ -13,6 +13,7 @@
 #include "brui/Toggle.h"
 #include "brui/TopBar.h"
 #include "brui/UpmixProduct.h"
+#include "support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -60,11 +61,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout galleryParameters()
 }
 
 /** Owns the value tree the gallery's controls are bound to. */
-class GalleryProcessor : public juce::AudioProcessor
+class GalleryProcessor : public testsupport::BareProcessor
 {
 public:
     GalleryProcessor()
-        : state (*this, nullptr, "PARAMETERS", galleryParameters())
+        : BareProcessor ("Kit gallery", galleryParameters())
     {}
 
     void set (const juce::String& id, float realValue)
@@ -72,26 +73,6 @@ public:
         auto* p = state.getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (realValue));
     }
-
-    const juce::String getName() const override { return "Kit gallery"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 /** The canvas: holds every sample widget and paints the headings between them. */
