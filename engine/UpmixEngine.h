@@ -63,8 +63,9 @@ private:
     friend struct UpmixEngineInspector;
 
     // The pipeline runs over chunks of up to chunkSize samples in stages (feeds, diffusion,
-    // shaping, output), each stage sample by sample in order, so every recursion sees exactly
-    // the sequence it would see one sample at a time.
+    // shaping, output). A stage with a recursion runs sample by sample in order, so the
+    // recursion sees exactly the sequence it would see one sample at a time; the bed's sums,
+    // gains and writes run channel by channel over the chunk.
     static constexpr int chunkSize = 64;
 
     /** Per-sample values handed from one stage of the pipeline to the next within a chunk. */
