@@ -63,6 +63,7 @@ void BinauralRenderer::setup (double newSampleRate)
         placeRead (leftPaths[i], lines[i], g.leftDelaySamples);
         placeRead (rightPaths[i], lines[i], g.rightDelaySamples);
     }
+    windowBuffer.assign ((size_t) historySamples() + maxChunk, 0.0f);
     clear();
 }
 
@@ -84,6 +85,16 @@ int BinauralRenderer::historySamples() const
     for (const auto& line : lines)
         longest = std::max (longest, line.buffer.size());
     return (int) longest;
+}
+
+BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedChannelCount])
+{
+    const float* rows[bedChannelCount];
+    for (int s = 0; s < bedChannelCount; ++s)
+        rows[s] = &speakers[s];
+    EarPair ears;
+    renderChunk (rows, 1, &ears.left, &ears.right);
+    return ears;
 }
 
 void BinauralRenderer::placeRead (EarPath& path, const DelayLine& line, float delaySamples)

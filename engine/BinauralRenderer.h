@@ -5,6 +5,7 @@
 #include "EnginePath.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -57,8 +58,15 @@ public:
     /** Samples after a clear() until every delay line holds only what it was fed since. */
     int historySamples() const;
 
+    /** The most samples one renderChunk() call takes. */
+    static constexpr int maxChunk = 64;
+
     /** One sample of the full bed vector in, one sample per ear out. */
     EarPair render (const float (&speakers)[bedChannelCount]);
+
+    /** count (at most maxChunk) samples of the bed, one row per speaker, into each ear:
+        the same as render() on each instant in turn. */
+    void renderChunk (const float* const* speakers, int count, float* leftEar, float* rightEar);
 
     const SpeakerGeometry& getGeometry (int speaker) const { return geometry[speaker]; }
     const EarPath& getLeftPath (int speaker) const { return leftPaths[speaker]; }
@@ -67,8 +75,10 @@ public:
 
 private:
     static void placeRead (EarPath& path, const DelayLine& line, float delaySamples);
-    static float readDelayed (const EarPath& path, const DelayLine& line);
-    static double shadow (EarPath& path, float shadowAmount, float y);
+    /** Writes the speaker's chunk into its line and reads both ears' delayed signals. */
+    void readEars (int speaker, const float* x, int count);
+    /** Runs the head shadow of every ear turned away from its speaker. */
+    void shadowEars (int count);
 
     static constexpr float outputScale = 0.62f;
     static constexpr float silenceThreshold = 1.0e-9f;
@@ -82,74 +92,158 @@ private:
     // zeros and its shadow filters have decayed, a silent speaker can be skipped without
     // changing what the ears hear.
     int32_t silentRun[bedChannelCount] {};
+
+    // One chunk's working rows: each ear's delayed signal per speaker, the shadowed ears' list
+    // and outputs, and the line as a straight window (sized by setup).
+    std::vector<float> windowBuffer;
+    float earInput[2][bedChannelCount][maxChunk] {};
+    int shadowedCount = 0;
+    EarPath* shadowedPaths[2 * bedChannelCount] {};
+    float shadowedAmount[2 * bedChannelCount] {};
+    const float* shadowedInput[2 * bedChannelCount] {};
+    double shadowedOutput[2 * bedChannelCount][maxChunk] {};
+    const double* earShadowed[2][bedChannelCount] {};
 };
 
-// The per-sample render is compiled into each of the engine's instruction-set paths.
-HALVANE_PATH_INLINE float BinauralRenderer::readDelayed (const EarPath& path, const DelayLine& line)
+// The chunk render is compiled into each of the engine's instruction-set paths.
+HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x, int count)
 {
+    auto& line = lines[speaker];
     const int32_t n = (int32_t) line.buffer.size();
-    const float frac = path.readFraction;
-    // Read positions i and i + 1 samples back (i < n - 2), wrapped without a division.
-    int32_t p = line.writePosition - path.readOffset;
-    p += p < 0 ? n : 0;
-    const int32_t q = p == 0 ? n - 1 : p - 1;
-    return (1.0f - frac) * line.buffer[(size_t) p] + frac * line.buffer[(size_t) q];
-}
+    // The line as a straight window: its n samples oldest first, then the chunk's own samples,
+    // so that each ear's reads run straight over the chunk. A sample read `offset` samples back
+    // is window[n + i - offset], where the ring would have it at writePosition + i - offset.
+    float* const window = windowBuffer.data();
+    const int32_t w = line.writePosition;
+    std::copy (line.buffer.begin() + w, line.buffer.end(), window);
+    std::copy (line.buffer.begin(), line.buffer.begin() + w, window + (n - w));
+    for (int i = 0; i < count; ++i)
+        window[n + i] = std::fabs (x[i]) < silenceThreshold ? 0.0f : x[i];
 
-HALVANE_PATH_INLINE double BinauralRenderer::shadow (EarPath& path, float shadowAmount, float y)
-{
-    // An ear facing the source is not shadowed: its blend would return y unchanged.
-    if (shadowAmount == 0.0f)
-        return y;
-    // Trapezoidal one-pole low-pass, blended in by the shadow amount.
-    const double v = ((double) y - path.shadowState) * path.shadowG;
-    const double low = path.shadowState + v;
-    const double state = low + v;
-    path.shadowState = flushToZero (state);
-    return (low - (double) y) * (double) shadowAmount + (double) y;
-}
-
-HALVANE_PATH_INLINE BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedChannelCount])
-{
-    double leftSum = 0.0, rightSum = 0.0;
-    for (int i = 0; i < bedChannelCount; ++i)
+    const EarPath* const paths[2] { &leftPaths[speaker], &rightPaths[speaker] };
+    for (int ear = 0; ear < 2; ++ear)
     {
-        auto& line = lines[i];
-        auto& left = leftPaths[i];
-        auto& right = rightPaths[i];
-        const int32_t n = (int32_t) line.buffer.size();
-        const float x = speakers[i];
-        const bool silent = std::fabs (x) < silenceThreshold;
-        const auto& g = geometry[i];
+        const float frac = paths[ear]->readFraction;
+        const float* const newer = window + n - paths[ear]->readOffset;
+        const float* const older = newer - 1;
+        float* const y = earInput[ear][speaker];
+        for (int i = 0; i < count; ++i)
+            y[i] = (1.0f - frac) * newer[i] + frac * older[i];
+    }
 
-        if (n == 0) // not set up: the speaker is heard directly
+    // The ring keeps the window's last n samples, the newest just before the write position.
+    const int firstKept = std::max (0, count - n);
+    int32_t position = (int32_t) ((w + firstKept) % n);
+    for (int i = firstKept; i < count; ++i)
+    {
+        line.buffer[(size_t) position] = window[n + i];
+        position = position + 1 == n ? 0 : position + 1;
+    }
+    line.writePosition = (int32_t) ((w + count) % n);
+}
+
+HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
+{
+    // The shadowed ears' one-pole recursions run side by side, sample by sample, so that their
+    // latencies overlap; each is the scalar recursion of its own ear.
+    double state[2 * bedChannelCount];
+    for (int p = 0; p < shadowedCount; ++p)
+        state[p] = shadowedPaths[p]->shadowState;
+    for (int i = 0; i < count; ++i)
+    {
+        for (int p = 0; p < shadowedCount; ++p)
         {
-            leftSum += (double) x * g.leftGain;
-            rightSum += (double) x * g.rightGain;
+            const EarPath& path = *shadowedPaths[p];
+            const double y = (double) shadowedInput[p][i];
+            // Trapezoidal one-pole low-pass, blended in by the shadow amount.
+            const double v = (y - state[p]) * path.shadowG;
+            const double low = state[p] + v;
+            state[p] = flushToZero (low + v);
+            shadowedOutput[p][i] = (low - y) * (double) shadowedAmount[p] + y;
+        }
+    }
+    for (int p = 0; p < shadowedCount; ++p)
+        shadowedPaths[p]->shadowState = state[p];
+}
+
+HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* speakers, int count, float* leftEar, float* rightEar)
+{
+    bool heard[bedChannelCount];
+    shadowedCount = 0;
+    for (int s = 0; s < bedChannelCount; ++s)
+    {
+        const int32_t n = (int32_t) lines[s].buffer.size();
+        const float* const x = speakers[s];
+        heard[s] = true;
+        if (n == 0) // not set up: the speaker is heard directly
+            continue;
+
+        int lastSound = -1;
+        for (int i = 0; i < count; ++i)
+            if (std::fabs (x[i]) >= silenceThreshold)
+                lastSound = i;
+        // Skip a silent stretch only once nothing of the speaker's past can still reach an ear:
+        // its line holds only zeros and its shadow filters have decayed, so running it would add
+        // nothing but zeros.
+        if (lastSound < 0 && silentRun[s] >= n && leftPaths[s].shadowState == 0.0 && rightPaths[s].shadowState == 0.0)
+        {
+            heard[s] = false;
             continue;
         }
+        silentRun[s] = lastSound < 0 ? std::min (silentRun[s] + count, n) : count - 1 - lastSound;
 
-        if (silent)
+        readEars (s, x, count);
+        EarPath* const paths[2] { &leftPaths[s], &rightPaths[s] };
+        const float amounts[2] { geometry[s].leftShadowAmount, geometry[s].rightShadowAmount };
+        for (int ear = 0; ear < 2; ++ear)
         {
-            // Skip only once nothing of the speaker's past can still reach an ear.
-            if (silentRun[i] >= n && left.shadowState == 0.0 && right.shadowState == 0.0)
+            // An ear facing the source is not shadowed: it hears the line as it is.
+            if (amounts[ear] == 0.0f)
                 continue;
-            ++silentRun[i];
+            shadowedPaths[shadowedCount] = paths[ear];
+            shadowedAmount[shadowedCount] = amounts[ear];
+            shadowedInput[shadowedCount] = earInput[ear][s];
+            earShadowed[ear][s] = shadowedOutput[shadowedCount];
+            ++shadowedCount;
         }
-        else
-        {
-            silentRun[i] = 0;
-        }
-
-        // Both ears read before the new sample is written.
-        const float yLeft = readDelayed (left, line);
-        const float yRight = readDelayed (right, line);
-        line.buffer[(size_t) line.writePosition] = silent ? 0.0f : x;
-        line.writePosition = line.writePosition + 1 == n ? 0 : line.writePosition + 1;
-
-        leftSum += shadow (left, g.leftShadowAmount, yLeft) * g.leftGain;
-        rightSum += shadow (right, g.rightShadowAmount, yRight) * g.rightGain;
     }
-    return { (float) (leftSum * outputScale), (float) (rightSum * outputScale) };
+    shadowEars (count);
+
+    // Each instant's ears sum the speakers in their bed order, over the chunk side by side.
+    double sums[2][maxChunk];
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        double* const sum = sums[ear];
+        std::fill (sum, sum + count, 0.0);
+        for (int s = 0; s < bedChannelCount; ++s)
+        {
+            if (! heard[s])
+                continue;
+            const double gain = ear == 0 ? geometry[s].leftGain : geometry[s].rightGain;
+            const float amount = ear == 0 ? geometry[s].leftShadowAmount : geometry[s].rightShadowAmount;
+            if (lines[s].buffer.empty())
+            {
+                for (int i = 0; i < count; ++i)
+                    sum[i] += (double) speakers[s][i] * gain;
+            }
+            else if (amount == 0.0f)
+            {
+                const float* const y = earInput[ear][s];
+                for (int i = 0; i < count; ++i)
+                    sum[i] += (double) y[i] * gain;
+            }
+            else
+            {
+                const double* const y = earShadowed[ear][s];
+                for (int i = 0; i < count; ++i)
+                    sum[i] += y[i] * gain;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        leftEar[i] = (float) (sums[0][i] * outputScale);
+        rightEar[i] = (float) (sums[1][i] * outputScale);
+    }
 }
 } // namespace hvup::engine

@@ -67,6 +67,7 @@ private:
     // recursion sees exactly the sequence it would see one sample at a time; the bed's sums,
     // gains and writes run channel by channel over the chunk.
     static constexpr int chunkSize = 64;
+    static_assert (chunkSize <= BinauralRenderer::maxChunk);
 
     /** Per-sample values handed from one stage of the pipeline to the next within a chunk. */
     struct ChunkScratch
@@ -90,6 +91,7 @@ private:
         float monitored[bedChannelCount][chunkSize];                                 // what a monitor mode other than the bed shows
         float directShare[chunkSize], ambienceShare[chunkSize], lfeShare[chunkSize]; // moved to the stems
         float lfeInDownmix[chunkSize], outputGain[chunkSize];
+        float earL[chunkSize], earR[chunkSize];     // the headphone render, while it is heard
         float written[chunkSize][bedChannelCount]; // the bed as written, sample by sample
         float unwritten[chunkSize];                // where channels without a bus go
 

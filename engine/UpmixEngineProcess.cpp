@@ -4,6 +4,7 @@
 #include "EngineBedRender.h"
 #include "EngineExtraction.h"
 #include "EngineMath.h"
+#include "PeakMagnitude.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,33 +103,27 @@ HALVANE_PATH_INLINE void UpmixEngine::removeExcluded (int count, BlockAccumulato
         const float* const ambience = k.ambienceRow (ch);
         const float* const lfe = k.lfeRow (ch);
         float* const reduced = k.reduced[ch];
-        double residualPeak = acc.unityResidual;
+        double residual[chunkSize];
         for (int i = 0; i < count; ++i)
         {
             const float d = direct[i] * k.directShare[i];
             const float am = ambience[i] * k.ambienceShare[i];
             const float l = lfe[i] * k.lfeShare[i];
             reduced[i] = full[i] - d - am - l;
-            const double residual = std::fabs ((double) reduced[i] + (double) d + (double) am + (double) l - (double) full[i]);
-            residualPeak = std::max (residualPeak, residual);
+            residual[i] = (double) reduced[i] + (double) d + (double) am + (double) l - (double) full[i];
         }
-        acc.unityResidual = residualPeak;
+        acc.unityResidual = peakMagnitude (residual, count, acc.unityResidual);
     }
 }
 
 HALVANE_PATH_INLINE float UpmixEngine::showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize], float downmixL, float downmixR)
 {
     auto& k = scratch;
-    float bedValues[bedChannelCount], fullValues[bedChannelCount];
+    float bedValues[bedChannelCount];
     for (int ch = 0; ch < bedChannelCount; ++ch)
-    {
         bedValues[ch] = bedRows[ch][i];
-        fullValues[ch] = k.full[ch][i];
-    }
     const bool monitorFading = incomingMonitor != shownMonitor;
-    MonitorSources sources { { downmixL, downmixR }, { k.inL[i], k.inR[i] }, {} };
-    if (shownMonitor == MonitorMode::binaural || (monitorFading && incomingMonitor == MonitorMode::binaural))
-        sources.ears = binaural.render (fullValues);
+    const MonitorSources sources { { downmixL, downmixR }, { k.inL[i], k.inR[i] }, { k.earL[i], k.earR[i] } };
     float shownValues[bedChannelCount];
     const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
     float stemWeight = shownMonitor == MonitorMode::bed ? 1.0f : 0.0f;
@@ -220,15 +215,13 @@ HALVANE_PATH_INLINE void UpmixEngine::writeBed (const BlockIo& io, int chunkStar
     for (int ch = 0; ch < bedChannelCount; ++ch)
     {
         float* const out = ch < io.bedCount ? io.bed[ch] + chunkStart : k.unwritten;
-        float peak = 0.0f;
         for (int i = 0; i < count; ++i)
         {
             const float v = k.outputGain[i] * rows[ch][i];
             out[i] = v;
-            peak = std::max (peak, std::fabs (v));
             k.written[i][ch] = v;
         }
-        acc.bedPeak[ch] = std::max (acc.bedPeak[ch], (double) peak);
+        acc.bedPeak[ch] = std::max (acc.bedPeak[ch], (double) peakMagnitude (out, count, 0.0f));
     }
     // The sums of squares run sample by sample, all channels side by side, each in time order.
     double squares[bedChannelCount];
@@ -266,6 +259,14 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         const auto& bedRows = anyExcluded ? k.reduced : k.full;
         // A monitor change waits for the next block, so a chunk that starts on the bed alone stays there.
         const bool bedShown = shownMonitor == MonitorMode::bed && incomingMonitor == MonitorMode::bed;
+        // The headphone render runs only while it is heard, over the whole chunk.
+        if (shownMonitor == MonitorMode::binaural || incomingMonitor == MonitorMode::binaural)
+        {
+            const float* fullRows[bedChannelCount];
+            for (int ch = 0; ch < bedChannelCount; ++ch)
+                fullRows[ch] = k.full[ch];
+            binaural.renderChunk (fullRows, count, k.earL, k.earR);
+        }
         mixMonitorAndStems (io, chunkStart, count, bedRows, bedShown, acc);
         writeBed (io, chunkStart, count, bedShown ? bedRows : k.monitored, acc);
     }
