@@ -4,6 +4,7 @@
 
 #include "EngineMath.h"
 #include "EnginePath.h"
+#include "GlideRows.h"
 #include "SvfPair.h"
 #include "UpmixEngine.h"
 
@@ -11,93 +12,108 @@
 
 namespace hvup::engine
 {
-HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int n)
+HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int count)
 {
     auto& k = scratch;
-    const float c = (float) compatibility.next();
-    const float e = (float) centreGain.next();
-    k.compatibility[n] = c;
+    float centreGains[chunkSize], onPhase[chunkSize], widths[chunkSize], levels[chunkSize];
+    glideRow (compatibility, k.compatibility, count);
+    glideRow (centreGain, centreGains, count);
+    glideRow (onPhaseVertical, onPhase, count);
+    glideRow (directWidth, widths, count);
+    glideRow (ambienceLevel, levels, count);
 
-    const float dL = k.directL[n];
-    const float dR = k.directR[n];
-    const float mid = (dL + dR) * 0.5f;
-    const float side = (dL - dR) * 0.5f;
-    k.directMid[n] = mid;
+    for (int n = 0; n < count; ++n)
+    {
+        const float c = k.compatibility[n];
+        const float e = centreGains[n];
+        const float dL = k.directL[n];
+        const float dR = k.directR[n];
+        const float mid = (dL + dR) * 0.5f;
+        const float side = (dL - dR) * 0.5f;
+        k.directMid[n] = mid;
 
-    // The centre leaves each front at sqrt(1/2) of its level, so the ITU fold-down is unchanged.
-    const float centre = e * mid;
-    const float frontL = dL - sqrtHalf * e * mid;
-    const float frontR = dR - sqrtHalf * e * mid;
+        // The centre leaves each front at sqrt(1/2) of its level, so the ITU fold-down is unchanged.
+        const float centre = e * mid;
+        const float frontL = dL - sqrtHalf * e * mid;
+        const float frontR = dR - sqrtHalf * e * mid;
 
-    const float o = (float) onPhaseVertical.next();
-    const float frontScale = 1.0f - 0.3f * o * (1.0f - c);
-    const float topFrontL = o * sqrtHalf * frontL;
-    const float topFrontR = o * sqrtHalf * frontR;
-    const float topRearL = o * 0.5f * frontL;
-    const float topRearR = o * 0.5f * frontR;
+        const float o = onPhase[n];
+        const float frontScale = 1.0f - 0.3f * o * (1.0f - c);
+        const float topFrontL = o * sqrtHalf * frontL;
+        const float topFrontR = o * sqrtHalf * frontR;
+        const float topRearL = o * 0.5f * frontL;
+        const float topRearR = o * 0.5f * frontR;
 
-    const float dw = (float) directWidth.next();
-    const float sideL = dw * side;
-    const float sideR = -dw * side;
+        const float dw = widths[n];
+        const float sideL = dw * side;
+        const float sideR = -dw * side;
 
-    // "Exact" takes out of the fronts what the fold-down of the other direct feeds adds back.
-    auto& d = k.direct;
-    d[bedLeft][n] = frontScale * frontL - c * sqrtHalf * (sideL + topFrontL + topRearL);
-    d[bedRight][n] = frontScale * frontR - c * sqrtHalf * (sideR + topFrontR + topRearR);
-    d[bedCentre][n] = centre;
-    d[bedLfe][n] = 0.0f;
-    d[bedSideLeft][n] = sideL;
-    d[bedSideRight][n] = sideR;
-    d[bedRearLeft][n] = 0.0f;
-    d[bedRearRight][n] = 0.0f;
-    d[bedTopFrontLeft][n] = topFrontL;
-    d[bedTopFrontRight][n] = topFrontR;
-    d[bedTopRearLeft][n] = topRearL;
-    d[bedTopRearRight][n] = topRearR;
+        // "Exact" takes out of the fronts what the fold-down of the other direct feeds adds back.
+        auto& d = k.direct;
+        d[bedLeft][n] = frontScale * frontL - c * sqrtHalf * (sideL + topFrontL + topRearL);
+        d[bedRight][n] = frontScale * frontR - c * sqrtHalf * (sideR + topFrontR + topRearR);
+        d[bedCentre][n] = centre;
+        d[bedLfe][n] = 0.0f;
+        d[bedSideLeft][n] = sideL;
+        d[bedSideRight][n] = sideR;
+        d[bedRearLeft][n] = 0.0f;
+        d[bedRearRight][n] = 0.0f;
+        d[bedTopFrontLeft][n] = topFrontL;
+        d[bedTopFrontRight][n] = topFrontR;
+        d[bedTopRearLeft][n] = topRearL;
+        d[bedTopRearRight][n] = topRearR;
 
-    const float level = (float) ambienceLevel.next();
-    const float ambL = level * k.ambienceL[n];
-    const float ambR = level * k.ambienceR[n];
-    k.ambL[n] = ambL;
-    k.ambR[n] = ambR;
+        k.ambL[n] = levels[n] * k.ambienceL[n];
+        k.ambR[n] = levels[n] * k.ambienceR[n];
+    }
 }
 
 HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count)
 {
     auto& k = scratch;
-    SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
-    SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
-    const bool highPassActive = verticalHighPass[0].active;
+    // The vertical high-pass runs whether or not it is switched in, so switching is seamless.
+    float highL[chunkSize], highR[chunkSize];
+    if (verticalHighPass[0].active)
+    {
+        SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
+        SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto h = highPass2.highPass (highPass1.highPass (SvfPair::Double2 { k.ambL[n], k.ambR[n] }));
+            highL[n] = (float) h[0];
+            highR[n] = (float) h[1];
+        }
+    }
+    else
+    {
+        std::copy (k.ambL, k.ambL + count, highL);
+        std::copy (k.ambR, k.ambR + count, highR);
+    }
 
+    float exclude[chunkSize], dropVoxes[chunkSize], surrounds[chunkSize], rears[chunkSize], offPhases[chunkSize], heightRears[chunkSize];
+    glideRow (verticalLfeExclude, exclude, count);
+    glideRow (dropVox, dropVoxes, count);
+    glideRow (surroundLevel, surrounds, count);
+    glideRow (rearLevel, rears, count);
+    glideRow (offPhaseVertical, offPhases, count);
+    glideRow (heightRearLevel, heightRears, count);
     for (int n = 0; n < count; ++n)
     {
         const float ambL = k.ambL[n];
         const float ambR = k.ambR[n];
-
-        // The vertical high-pass runs whether or not it is switched in, so switching is seamless.
-        float highL = ambL, highR = ambR;
-        if (highPassActive)
-        {
-            const auto h = highPass2.highPass (highPass1.highPass (SvfPair::Double2 { ambL, ambR }));
-            highL = (float) h[0];
-            highR = (float) h[1];
-        }
-        const float x = (float) verticalLfeExclude.next();
-        const float vL = ambL + (highL - ambL) * x;
-        const float vR = ambR + (highR - ambR) * x;
+        const float x = exclude[n];
+        const float vL = ambL + (highL[n] - ambL) * x;
+        const float vR = ambR + (highR[n] - ambR) * x;
 
         // Drop VOX removes what both sides share (a centred vocal) from the height feeds.
-        const float dv = (float) dropVox.next();
+        const float dv = dropVoxes[n];
         k.heightL[n] = vL + ((vL - vR) * 0.5f - vL) * dv;
         k.heightR[n] = vR + ((vR - vL) * 0.5f - vR) * dv;
 
-        const float surround = (float) surroundLevel.next();
-        const float rear = (float) rearLevel.next();
-        const float offPhase = (float) offPhaseVertical.next();
-        const float heightRear = (float) heightRearLevel.next();
-        const float rearGain = rear * surround;
-        const float topFront = offPhase * sqrtHalf;
-        const float topRear = heightRear * topFront;
+        const float surround = surrounds[n];
+        const float rearGain = rears[n] * surround;
+        const float topFront = offPhases[n] * sqrtHalf;
+        const float topRear = heightRears[n] * topFront;
         k.surround[n] = surround;
         k.rearGain[n] = rearGain;
         k.topFront[n] = topFront;

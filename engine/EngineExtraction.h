@@ -4,6 +4,7 @@
 
 #include "EngineMath.h"
 #include "EnginePath.h"
+#include "GlideRows.h"
 #include "SvfPair.h"
 #include "UpmixEngine.h"
 
@@ -42,55 +43,72 @@ HALVANE_PATH_INLINE void UpmixEngine::filterLowBands (int count)
     }
 }
 
-HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int n)
+HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int count)
 {
     auto& c = scratch;
-    const float inL = c.inL[n];
-    const float inR = c.inR[n];
+    float split[chunkSize], on[chunkSize], gain[chunkSize], sensitivity[chunkSize];
+    double sep[chunkSize];
+    glideRow (bassSplit, split, count);
+    glideRow (lfeOn, on, count);
+    decibelGainRow (lfeGainDb, lfeGain, gain, count);
+    glideRow (separation, sep, count);
+    glideRow (transientSensitivity, sensitivity, count);
 
-    const double lowL = c.lowL[n];
-    const double lowR = c.lowR[n];
-    const double split = bassSplit.next();
-    const double on = lfeOn.next();
-    const double gain = lfeGain.fromDb (lfeGainDb.next());
+    // What each sample needs from the bass split, independent of the samples around it.
+    float lfe[chunkSize], mainL[chunkSize], mainR[chunkSize], level[chunkSize], width[chunkSize];
+    for (int n = 0; n < count; ++n)
+    {
+        const double lowL = c.lowL[n];
+        const double lowR = c.lowR[n];
+        // The LFE is the sum of both low bands, not their average.
+        lfe[n] = (float) (lowR + lowL) * on[n] * gain[n];
+        // Subtractive crossover: the mains lose exactly the band the LFE receives.
+        mainL[n] = c.inL[n] - split[n] * (float) lowL;
+        mainR[n] = c.inR[n] - split[n] * (float) lowR;
+        level[n] = std::fabs (mainL[n]) + std::fabs (mainR[n]);
+        width[n] = std::fabs (mainL[n] - mainR[n]) / (std::fabs (mainL[n]) + std::fabs (mainR[n]) + 1.0e-9f);
+    }
 
-    // The LFE is the sum of both low bands, not their average.
-    const float lfe = (float) (lowR + lowL) * (float) on * (float) gain;
-    c.lfe[n] = (float) lfeRotator.process ((double) lfe);
+    // The detectors' recursions, sample by sample.
+    float fast = fastEnvelope, slow = slowEnvelope, hold = transientHold, ratio = sideRatio;
+    float holds[chunkSize], extraction[chunkSize];
+    for (int n = 0; n < count; ++n)
+    {
+        const float u = level[n];
+        // Attack or release follows the audio itself, so it is chosen by selects, not branches.
+        const float fastCoefficient = u > fast ? fastAttack : fastRelease;
+        const float slowCoefficient = u > slow ? slowAttack : slowRelease;
+        fast = flushToZero (fast + (u - fast) * fastCoefficient);
+        slow = flushToZero (slow + (u - slow) * slowCoefficient);
+        float t = (fast - slow) / std::max (1.0e-5f, slow);
+        t = std::min (std::min (std::max (t, 0.0f), 4.0f) * 0.5f, 1.0f);
+        const float released = flushToZero (hold + (t - hold) * holdRelease);
+        hold = t > hold ? t : released;
+        // t lies in [0, 1], and the hold moves only between its last value and t.
+        holds[n] = hold;
 
-    // Subtractive crossover: the mains lose exactly the band the LFE receives.
-    const float mainL = inL - (float) split * (float) lowL;
-    const float mainR = inR - (float) split * (float) lowR;
+        // A fixed per-sample glide: the width estimate moves over a few thousand samples.
+        ratio = flushToZero (ratio + (width[n] - ratio) * 0.002f);
+        extractionAmount.target = std::clamp (((double) ratio * 0.72 + 0.28) * sep[n], 0.0, 1.0);
+        extraction[n] = (float) extractionAmount.next();
 
-    const float u = std::fabs (mainL) + std::fabs (mainR);
-    // Attack or release follows the audio itself, so it is chosen by selects, not branches.
-    const float fastCoefficient = u > fastEnvelope ? fastAttack : fastRelease;
-    const float slowCoefficient = u > slowEnvelope ? slowAttack : slowRelease;
-    fastEnvelope = flushToZero (fastEnvelope + (u - fastEnvelope) * fastCoefficient);
-    slowEnvelope = flushToZero (slowEnvelope + (u - slowEnvelope) * slowCoefficient);
-    float t = (fastEnvelope - slowEnvelope) / std::max (1.0e-5f, slowEnvelope);
-    t = std::min (std::min (std::max (t, 0.0f), 4.0f) * 0.5f, 1.0f);
-    const float released = flushToZero (transientHold + (t - transientHold) * holdRelease);
-    transientHold = t > transientHold ? t : released;
-    // t lies in [0, 1], and the hold moves only between its last value and t.
-    const float h = transientHold;
+        c.lfe[n] = (float) lfeRotator.process ((double) lfe[n]);
+    }
+    fastEnvelope = fast;
+    slowEnvelope = slow;
+    transientHold = hold;
+    sideRatio = ratio;
 
-    // A fixed per-sample glide: the width estimate moves over a few thousand samples.
-    sideRatio = flushToZero (sideRatio + (std::fabs (mainL - mainR) / (std::fabs (mainL) + std::fabs (mainR) + 1.0e-9f) - sideRatio) * 0.002f);
-
-    const double sep = separation.next();
-    extractionAmount.target = std::clamp (((double) sideRatio * 0.72 + 0.28) * sep, 0.0, 1.0);
-    const double extraction = extractionAmount.next();
-
-    // Transients stay in the direct path: a full-scale attack keeps only 3 % of the extraction.
-    const double sensitivity = transientSensitivity.next();
-    const float w = std::clamp ((1.0f - (float) sensitivity * h * 0.97f) * (float) extraction, 0.0f, 1.0f);
-
-    const float directL = (1.0f - w) * mainL;
-    const float directR = (1.0f - w) * mainR;
-    c.directL[n] = directL;
-    c.directR[n] = directR;
-    c.ambienceL[n] = mainL - directL;
-    c.ambienceR[n] = mainR - directR;
+    for (int n = 0; n < count; ++n)
+    {
+        // Transients stay in the direct path: a full-scale attack keeps only 3 % of the extraction.
+        const float w = std::clamp ((1.0f - sensitivity[n] * holds[n] * 0.97f) * extraction[n], 0.0f, 1.0f);
+        const float directL = (1.0f - w) * mainL[n];
+        const float directR = (1.0f - w) * mainR[n];
+        c.directL[n] = directL;
+        c.directR[n] = directR;
+        c.ambienceL[n] = mainL[n] - directL;
+        c.ambienceR[n] = mainR[n] - directR;
+    }
 }
 } // namespace hvup::engine

@@ -127,8 +127,8 @@ private:
     void renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc);
     void renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc);
     void filterLowBands (int count);
-    void analyseAndExtract (int n);
-    void renderDirect (int n);
+    void analyseAndExtract (int count);
+    void renderDirect (int count);
     void renderAmbienceFeeds (int count);
     void diffuseAndShape (int count);
     void assembleBed (int count);

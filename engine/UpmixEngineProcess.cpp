@@ -4,6 +4,7 @@
 #include "EngineBedRender.h"
 #include "EngineExtraction.h"
 #include "EngineMath.h"
+#include "GlideRows.h"
 #include "PeakMagnitude.h"
 
 #include <algorithm>
@@ -76,19 +77,26 @@ HALVANE_PATH_INLINE void UpmixEngine::readInput (const BlockIo& io, int chunkSta
 HALVANE_PATH_INLINE void UpmixEngine::glideOutputControls (int count)
 {
     auto& k = scratch;
+    float trimD[chunkSize], trimA[chunkSize], trimL[chunkSize];
+    float directShift[chunkSize], ambienceShift[chunkSize], lfeShift[chunkSize];
+    double gains[chunkSize], gates[chunkSize];
+    decibelGainRow (directTrimDb, directTrim, trimD, count);
+    decibelGainRow (ambienceTrimDb, ambienceTrim, trimA, count);
+    decibelGainRow (lfeTrimDb, lfeTrim, trimL, count);
+    glideRow (directExclusion, directShift, count);
+    glideRow (ambienceExclusion, ambienceShift, count);
+    glideRow (lfeExclusion, lfeShift, count);
+    glideRow (downmixLfe, k.lfeInDownmix, count);
+    decibelGainRow (outputGainDb, outputGain, gains, count);
+    glideRow (outputGate, gates, count);
     for (int i = 0; i < count; ++i)
     {
-        const float trimD = (float) directTrim.fromDb (directTrimDb.next());
-        const float trimA = (float) ambienceTrim.fromDb (ambienceTrimDb.next());
-        const float trimL = (float) lfeTrim.fromDb (lfeTrimDb.next());
         // Excluded components leave the bed scaled by their trims; a switch moves a component
         // between bed and stem over a crossfade, with shares that add to one at every sample.
-        k.directShare[i] = (float) directExclusion.next() * trimD;
-        k.ambienceShare[i] = (float) ambienceExclusion.next() * trimA;
-        k.lfeShare[i] = (float) lfeExclusion.next() * trimL;
-        k.lfeInDownmix[i] = (float) downmixLfe.next();
-        const double gate = outputGate.next();
-        k.outputGain[i] = (float) (outputGain.fromDb (outputGainDb.next()) * gate);
+        k.directShare[i] = directShift[i] * trimD[i];
+        k.ambienceShare[i] = ambienceShift[i] * trimA[i];
+        k.lfeShare[i] = lfeShift[i] * trimL[i];
+        k.outputGain[i] = (float) (gains[i] * gates[i]);
     }
 }
 
@@ -245,10 +253,8 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         const int count = std::min (chunkSize, io.numSamples - chunkStart);
         readInput (io, chunkStart, count);
         filterLowBands (count);
-        for (int i = 0; i < count; ++i)
-            analyseAndExtract (i);
-        for (int i = 0; i < count; ++i)
-            renderDirect (i);
+        analyseAndExtract (count);
+        renderDirect (count);
         renderAmbienceFeeds (count);
         diffuseAndShape (count);
         assembleBed (count);
