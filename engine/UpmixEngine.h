@@ -91,6 +91,8 @@ private:
         float monitored[bedChannelCount][chunkSize];                                 // what a monitor mode other than the bed shows
         float directShare[chunkSize], ambienceShare[chunkSize], lfeShare[chunkSize]; // moved to the stems
         float lfeInDownmix[chunkSize], outputGain[chunkSize];
+        float foldL[chunkSize], foldR[chunkSize];       // the ITU fold-down of all but the fronts
+        float downmixL[chunkSize], downmixR[chunkSize]; // the ITU downmix
         float earL[chunkSize], earR[chunkSize];     // the headphone render, while it is heard
         float written[chunkSize][bedChannelCount]; // the bed as written, sample by sample
         float unwritten[chunkSize];                // where channels without a bus go
@@ -138,22 +140,21 @@ private:
     void mixMonitorAndStems (const BlockIo& io, int chunkStart, int count, const float (&bedRows)[bedChannelCount][chunkSize],
                              bool bedShown, BlockAccumulators& acc);
     /** The monitor's values at sample i of the chunk, into the monitored rows; returns the stems' weight. */
-    float showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize], float downmixL, float downmixR);
+    float showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize]);
     void writeBed (const BlockIo& io, int chunkStart, int count, const float (&rows)[bedChannelCount][chunkSize],
                    BlockAccumulators& acc);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
-    /** What the monitor modes other than the bed show, for the current sample. */
-    struct MonitorSources
+    /** The two channels that a monitor mode other than the bed shows, as rows of the chunk. */
+    struct RowPair
     {
-        float downmix[2];
-        float input[2]; // untouched, before the bass split
-        BinauralRenderer::EarPair ears;
+        const float* left;
+        const float* right;
     };
+    RowPair monitorPair (MonitorMode mode) const;
     void settleSwitches();
     void startMonitorFade();
-    /** The 12 output values of a monitor mode: the bed itself, or two channels and silence. */
-    static const float* monitoredValues (MonitorMode mode, const float* bedValues, const MonitorSources& sources,
-                                         float (&scratchValues)[bedChannelCount]);
+    /** The 12 output values of a monitor mode at sample i: the bed itself, or two channels and silence. */
+    const float* monitoredValues (MonitorMode mode, const float* bedValues, int i, float (&scratchValues)[bedChannelCount]) const;
 
     EnginePath path = defaultEnginePath();
     double sampleRate = 48000.0;

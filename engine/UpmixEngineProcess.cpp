@@ -38,27 +38,24 @@ void UpmixEngine::startMonitorFade()
     }
 }
 
-HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (MonitorMode mode, const float* bedValues, const MonitorSources& sources,
-                                                               float (&scratchValues)[bedChannelCount])
+HALVANE_PATH_INLINE UpmixEngine::RowPair UpmixEngine::monitorPair (MonitorMode mode) const
+{
+    const auto& k = scratch;
+    if (mode == MonitorMode::exactSource) // the untouched source
+        return { k.inL, k.inR };
+    if (mode == MonitorMode::binaural)
+        return { k.earL, k.earR };
+    return { k.downmixL, k.downmixR };
+}
+
+HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (MonitorMode mode, const float* bedValues, int i, float (&scratchValues)[bedChannelCount]) const
 {
     if (mode == MonitorMode::bed)
         return bedValues;
     std::fill (std::begin (scratchValues), std::end (scratchValues), 0.0f);
-    if (mode == MonitorMode::ituDownmix)
-    {
-        scratchValues[0] = sources.downmix[0];
-        scratchValues[1] = sources.downmix[1];
-    }
-    else if (mode == MonitorMode::exactSource) // the untouched source
-    {
-        scratchValues[0] = sources.input[0];
-        scratchValues[1] = sources.input[1];
-    }
-    else if (mode == MonitorMode::binaural)
-    {
-        scratchValues[0] = sources.ears.left;
-        scratchValues[1] = sources.ears.right;
-    }
+    const auto pair = monitorPair (mode);
+    scratchValues[0] = pair.left[i];
+    scratchValues[1] = pair.right[i];
     return scratchValues;
 }
 
@@ -124,16 +121,15 @@ HALVANE_PATH_INLINE void UpmixEngine::removeExcluded (int count, BlockAccumulato
     }
 }
 
-HALVANE_PATH_INLINE float UpmixEngine::showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize], float downmixL, float downmixR)
+HALVANE_PATH_INLINE float UpmixEngine::showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize])
 {
     auto& k = scratch;
     float bedValues[bedChannelCount];
     for (int ch = 0; ch < bedChannelCount; ++ch)
         bedValues[ch] = bedRows[ch][i];
     const bool monitorFading = incomingMonitor != shownMonitor;
-    const MonitorSources sources { { downmixL, downmixR }, { k.inL[i], k.inR[i] }, { k.earL[i], k.earR[i] } };
     float shownValues[bedChannelCount];
-    const float* values = monitoredValues (shownMonitor, bedValues, sources, shownValues);
+    const float* values = monitoredValues (shownMonitor, bedValues, i, shownValues);
     float stemWeight = shownMonitor == MonitorMode::bed ? 1.0f : 0.0f;
     float fadedValues[bedChannelCount];
     if (monitorFading)
@@ -144,7 +140,7 @@ HALVANE_PATH_INLINE float UpmixEngine::showMonitor (int i, const float (&bedRows
         else
             w = (float) monitorFade.next();
         float incomingValues[bedChannelCount];
-        const float* incoming = monitoredValues (incomingMonitor, bedValues, sources, incomingValues);
+        const float* incoming = monitoredValues (incomingMonitor, bedValues, i, incomingValues);
         for (int ch = 0; ch < bedChannelCount; ++ch)
             fadedValues[ch] = (1.0f - w) * values[ch] + w * incoming[ch];
         values = fadedValues;
@@ -161,55 +157,88 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
                                                           bool bedShown, BlockAccumulators& acc)
 {
     auto& k = scratch;
+    const auto& full = k.full;
+    float stems[5][chunkSize]; // direct left and right, ambience left and right, LFE
     for (int i = 0; i < count; ++i)
     {
-        const int n = chunkStart + i;
-        const auto full = [&k, i] (int ch) { return k.full[ch][i]; };
-        const float inL = k.inL[i], inR = k.inR[i];
-        const float directShare = k.directShare[i], ambienceShare = k.ambienceShare[i], lfeShare = k.lfeShare[i];
-        const float g = k.outputGain[i];
-
         // Stems are objects for a downstream renderer: taken before the bed's own shaping.
-        float stemDirect[2] { directShare != 0.0f ? directShare * k.directL[i] : 0.0f, directShare != 0.0f ? directShare * k.directR[i] : 0.0f };
-        float stemAmbience[2] { ambienceShare != 0.0f ? ambienceShare * k.ambL[i] : 0.0f, ambienceShare != 0.0f ? ambienceShare * k.ambR[i] : 0.0f };
-        float stemLfe = lfeShare != 0.0f ? lfeShare * k.lfe[i] : 0.0f;
+        const float directShare = k.directShare[i], ambienceShare = k.ambienceShare[i], lfeShare = k.lfeShare[i];
+        stems[0][i] = directShare != 0.0f ? directShare * k.directL[i] : 0.0f;
+        stems[1][i] = directShare != 0.0f ? directShare * k.directR[i] : 0.0f;
+        stems[2][i] = ambienceShare != 0.0f ? ambienceShare * k.ambL[i] : 0.0f;
+        stems[3][i] = ambienceShare != 0.0f ? ambienceShare * k.ambR[i] : 0.0f;
+        stems[4][i] = lfeShare != 0.0f ? lfeShare * k.lfe[i] : 0.0f;
 
         // The ITU fold-down of everything but the fronts, shared by the downmix and the fold meters.
-        const float foldLeft = sqrtHalf * (full (bedCentre) + full (bedSideLeft) + full (bedRearLeft) + full (bedTopFrontLeft) + full (bedTopRearLeft));
-        const float foldRight = sqrtHalf * (full (bedCentre) + full (bedSideRight) + full (bedRearRight) + full (bedTopFrontRight) + full (bedTopRearRight));
-        float downmixL = full (bedLeft) + foldLeft;
-        float downmixR = full (bedRight) + foldRight;
+        k.foldL[i] = sqrtHalf * (full[bedCentre][i] + full[bedSideLeft][i] + full[bedRearLeft][i] + full[bedTopFrontLeft][i] + full[bedTopRearLeft][i]);
+        k.foldR[i] = sqrtHalf * (full[bedCentre][i] + full[bedSideRight][i] + full[bedRearRight][i] + full[bedTopFrontRight][i] + full[bedTopRearRight][i]);
+        float downmixL = full[bedLeft][i] + k.foldL[i];
+        float downmixR = full[bedRight][i] + k.foldR[i];
         if (const float lfeInDownmix = k.lfeInDownmix[i]; lfeInDownmix != 0.0f)
         {
-            downmixL += lfeInDownmix * full (bedLfe);
-            downmixR += lfeInDownmix * full (bedLfe);
+            downmixL += lfeInDownmix * full[bedLfe][i];
+            downmixR += lfeInDownmix * full[bedLfe][i];
         }
+        k.downmixL[i] = downmixL;
+        k.downmixR[i] = downmixR;
+    }
 
-        // The monitor shows one mode, or crossfades from the one shown to the one asked for.
-        // Stems sound only in the bed mode. Showing the bed alone, the bed rows go out as they are.
-        const float stemWeight = bedShown ? 1.0f : showMonitor (i, bedRows, downmixL, downmixR);
-        if (stemWeight != 1.0f)
+    // The monitor shows one mode, or crossfades from the one shown to the one asked for.
+    // Stems sound only in the bed mode. Showing the bed alone, the bed rows go out as they are.
+    if (! bedShown)
+    {
+        float stemWeights[chunkSize];
+        if (shownMonitor == incomingMonitor)
         {
-            for (float* stem : { &stemDirect[0], &stemDirect[1], &stemAmbience[0], &stemAmbience[1], &stemLfe })
-                *stem = stemWeight != 0.0f ? *stem * stemWeight : 0.0f;
+            // Another mode, steady: its two channels and silence, and no stems.
+            const auto pair = monitorPair (shownMonitor);
+            std::copy (pair.left, pair.left + count, k.monitored[0]);
+            std::copy (pair.right, pair.right + count, k.monitored[1]);
+            for (int ch = 2; ch < bedChannelCount; ++ch)
+                std::fill (k.monitored[ch], k.monitored[ch] + count, 0.0f);
+            std::fill (stemWeights, stemWeights + count, 0.0f);
         }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                stemWeights[i] = showMonitor (i, bedRows);
+        }
+        for (auto& stem : stems)
+            for (int i = 0; i < count; ++i)
+                stem[i] = stemWeights[i] == 1.0f ? stem[i] : stemWeights[i] != 0.0f ? stem[i] * stemWeights[i] : 0.0f;
+    }
 
-        for (int ch = 0; ch < io.directCount; ++ch)
-            io.directStem[ch][n] = g * stemDirect[ch];
-        for (int ch = 0; ch < io.ambienceCount; ++ch)
-            io.ambienceStem[ch][n] = g * stemAmbience[ch];
-        if (io.writeLfeStem)
-            io.lfeStem[0][n] = g * stemLfe;
+    float* const* const stemBuses[5] { io.directStem, io.directStem, io.ambienceStem, io.ambienceStem, io.lfeStem };
+    constexpr int busChannels[5] { 0, 1, 0, 1, 0 };
+    const bool written[5] { io.directCount >= 1, io.directCount >= 2, io.ambienceCount >= 1, io.ambienceCount >= 2, io.writeLfeStem };
+    for (int stem = 0; stem < 5; ++stem)
+    {
+        if (! written[stem])
+            continue;
+        float* const out = stemBuses[stem][busChannels[stem]] + chunkStart;
+        for (int i = 0; i < count; ++i)
+            out[i] = k.outputGain[i] * stems[stem][i];
+    }
 
-        acc.inputPeak[0] = std::max (acc.inputPeak[0], (double) std::fabs (inL));
-        acc.inputPeak[1] = std::max (acc.inputPeak[1], (double) std::fabs (inR));
-        acc.stemPeak[0] = std::max (acc.stemPeak[0], (double) std::max (std::fabs (stemDirect[0]), std::fabs (stemDirect[1])));
-        acc.stemPeak[1] = std::max (acc.stemPeak[1], (double) std::max (std::fabs (stemAmbience[0]), std::fabs (stemAmbience[1])));
-        acc.stemPeak[2] = std::max (acc.stemPeak[2], (double) std::fabs (stemLfe));
+    // Peaks are the largest magnitudes, whatever the order they are met in.
+    float pairPeaks[2][chunkSize];
+    for (int i = 0; i < count; ++i)
+    {
+        pairPeaks[0][i] = std::max (std::fabs (stems[0][i]), std::fabs (stems[1][i]));
+        pairPeaks[1][i] = std::max (std::fabs (stems[2][i]), std::fabs (stems[3][i]));
+    }
+    acc.inputPeak[0] = std::max (acc.inputPeak[0], (double) peakMagnitude (k.inL, count, 0.0f));
+    acc.inputPeak[1] = std::max (acc.inputPeak[1], (double) peakMagnitude (k.inR, count, 0.0f));
+    acc.stemPeak[0] = std::max (acc.stemPeak[0], (double) peakMagnitude (pairPeaks[0], count, 0.0f));
+    acc.stemPeak[1] = std::max (acc.stemPeak[1], (double) peakMagnitude (pairPeaks[1], count, 0.0f));
+    acc.stemPeak[2] = std::max (acc.stemPeak[2], (double) peakMagnitude (stems[4], count, 0.0f));
 
-        acc.add (inL, inR, downmixL, downmixR, foldLeft, foldRight, full (bedLeft), full (bedRight));
+    // The energy sums run sample by sample, each in time order.
+    for (int i = 0; i < count; ++i)
+    {
+        acc.add (k.inL[i], k.inR[i], k.downmixL[i], k.downmixR[i], k.foldL[i], k.foldR[i], full[bedLeft][i], full[bedRight][i]);
         for (int ch = bedTopFrontLeft; ch <= bedTopRearRight; ++ch)
-            acc.heightEnergy += (double) full (ch) * (double) full (ch);
+            acc.heightEnergy += (double) full[ch][i] * (double) full[ch][i];
         acc.midEnergy += (double) k.directMid[i] * (double) k.directMid[i];
     }
 }
