@@ -131,15 +131,12 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
             y[i] = (1.0f - frac) * newer[i] + frac * older[i];
     }
 
-    // The ring keeps the window's last n samples, the newest just before the write position.
-    const int firstKept = std::max (0, count - n);
-    int32_t position = (int32_t) ((w + firstKept) % n);
-    for (int i = firstKept; i < count; ++i)
-    {
-        line.buffer[(size_t) position] = window[n + i];
-        position = position + 1 == n ? 0 : position + 1;
-    }
-    line.writePosition = (int32_t) ((w + count) % n);
+    // The ring keeps the window's last n samples, oldest first from the new write position.
+    const int32_t next = (int32_t) ((w + count) % n);
+    const float* const kept = window + count;
+    std::copy (kept, kept + (n - next), line.buffer.begin() + next);
+    std::copy (kept + (n - next), kept + n, line.buffer.begin());
+    line.writePosition = next;
 }
 
 HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
@@ -178,10 +175,9 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
         if (n == 0) // not set up: the speaker is heard directly
             continue;
 
-        int lastSound = -1;
-        for (int i = 0; i < count; ++i)
-            if (std::fabs (x[i]) >= silenceThreshold)
-                lastSound = i;
+        int lastSound = count - 1;
+        while (lastSound >= 0 && std::fabs (x[lastSound]) < silenceThreshold)
+            --lastSound;
         // Skip a silent stretch only once nothing of the speaker's past can still reach an ear:
         // its line holds only zeros and its shadow filters have decayed, so running it would add
         // nothing but zeros.
