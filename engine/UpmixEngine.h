@@ -143,6 +143,8 @@ private:
     float showMonitor (int i, const float (&bedRows)[bedChannelCount][chunkSize]);
     void writeBed (const BlockIo& io, int chunkStart, int count, const float (&rows)[bedChannelCount][chunkSize],
                    BlockAccumulators& acc);
+    /** The energy sums of the chunk's input, downmix, fold-down and written bed. */
+    void sumEnergies (int count, BlockAccumulators& acc);
     void finishMeters (const BlockAccumulators& acc, int numSamples);
     /** The two channels that a monitor mode other than the bed shows, as rows of the chunk. */
     struct RowPair

@@ -210,10 +210,10 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
 
     float* const* const stemBuses[5] { io.directStem, io.directStem, io.ambienceStem, io.ambienceStem, io.lfeStem };
     constexpr int busChannels[5] { 0, 1, 0, 1, 0 };
-    const bool written[5] { io.directCount >= 1, io.directCount >= 2, io.ambienceCount >= 1, io.ambienceCount >= 2, io.writeLfeStem };
+    const bool onBus[5] { io.directCount >= 1, io.directCount >= 2, io.ambienceCount >= 1, io.ambienceCount >= 2, io.writeLfeStem };
     for (int stem = 0; stem < 5; ++stem)
     {
-        if (! written[stem])
+        if (! onBus[stem])
             continue;
         float* const out = stemBuses[stem][busChannels[stem]] + chunkStart;
         for (int i = 0; i < count; ++i)
@@ -232,15 +232,6 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
     acc.stemPeak[0] = std::max (acc.stemPeak[0], (double) peakMagnitude (pairPeaks[0], count, 0.0f));
     acc.stemPeak[1] = std::max (acc.stemPeak[1], (double) peakMagnitude (pairPeaks[1], count, 0.0f));
     acc.stemPeak[2] = std::max (acc.stemPeak[2], (double) peakMagnitude (stems[4], count, 0.0f));
-
-    // The energy sums run sample by sample, each in time order.
-    for (int i = 0; i < count; ++i)
-    {
-        acc.add (k.inL[i], k.inR[i], k.downmixL[i], k.downmixR[i], k.foldL[i], k.foldR[i], full[bedLeft][i], full[bedRight][i]);
-        for (int ch = bedTopFrontLeft; ch <= bedTopRearRight; ++ch)
-            acc.heightEnergy += (double) full[ch][i] * (double) full[ch][i];
-        acc.midEnergy += (double) k.directMid[i] * (double) k.directMid[i];
-    }
 }
 
 HALVANE_PATH_INLINE void UpmixEngine::writeBed (const BlockIo& io, int chunkStart, int count, const float (&rows)[bedChannelCount][chunkSize],
@@ -260,12 +251,25 @@ HALVANE_PATH_INLINE void UpmixEngine::writeBed (const BlockIo& io, int chunkStar
         }
         acc.bedPeak[ch] = std::max (acc.bedPeak[ch], (double) peakMagnitude (out, count, 0.0f));
     }
-    // The sums of squares run sample by sample, all channels side by side, each in time order.
+}
+
+HALVANE_PATH_INLINE void UpmixEngine::sumEnergies (int count, BlockAccumulators& acc)
+{
+    const auto& k = scratch;
+    const auto& full = k.full;
+    // Sample by sample, each sum in time order, in one loop so that their chains overlap; the
+    // written bed's sums of squares run with its channels side by side.
     double squares[bedChannelCount];
     std::copy (std::begin (acc.bedSquares), std::end (acc.bedSquares), squares);
     for (int i = 0; i < count; ++i)
+    {
         for (int ch = 0; ch < bedChannelCount; ++ch)
             squares[ch] += (double) k.written[i][ch] * (double) k.written[i][ch];
+        acc.add (k.inL[i], k.inR[i], k.downmixL[i], k.downmixR[i], k.foldL[i], k.foldR[i], full[bedLeft][i], full[bedRight][i]);
+        for (int ch = bedTopFrontLeft; ch <= bedTopRearRight; ++ch)
+            acc.heightEnergy += (double) full[ch][i] * (double) full[ch][i];
+        acc.midEnergy += (double) k.directMid[i] * (double) k.directMid[i];
+    }
     std::copy (std::begin (squares), std::end (squares), acc.bedSquares);
 }
 
@@ -304,6 +308,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         }
         mixMonitorAndStems (io, chunkStart, count, bedRows, bedShown, acc);
         writeBed (io, chunkStart, count, bedShown ? bedRows : k.monitored, acc);
+        sumEnergies (count, acc);
     }
 }
 
