@@ -4,6 +4,7 @@
 
 #include "EngineMath.h"
 #include "EnginePath.h"
+#include "EngineLowBands.h"
 #include "GlideRows.h"
 #include "SvfPair.h"
 #include "UpmixEngine.h"
@@ -68,26 +69,30 @@ HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int count)
     }
 }
 
-HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count)
+HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count, int aheadCount)
 {
     auto& k = scratch;
     // The vertical high-pass runs whether or not it is switched in, so switching is seamless.
+    // The next chunk's LFE band runs in the same loop: it depends on nothing but its input, so
+    // the two filters' recursions overlap instead of queueing.
     float highL[chunkSize], highR[chunkSize];
-    if (verticalHighPass[0].active)
+    const bool highPassActive = verticalHighPass[0].active;
+    SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
+    SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
+    LowBands aheadBands (*this);
+    for (int n = 0; n < count; ++n)
     {
-        SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
-        SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
-        for (int n = 0; n < count; ++n)
+        float hL = k.ambL[n], hR = k.ambR[n];
+        if (highPassActive)
         {
-            const auto h = highPass2.highPass (highPass1.highPass (SvfPair::Double2 { k.ambL[n], k.ambR[n] }));
-            highL[n] = (float) h[0];
-            highR[n] = (float) h[1];
+            const auto h = highPass2.highPass (highPass1.highPass (SvfPair::Double2 { hL, hR }));
+            hL = (float) h[0];
+            hR = (float) h[1];
         }
-    }
-    else
-    {
-        std::copy (k.ambL, k.ambL + count, highL);
-        std::copy (k.ambR, k.ambR + count, highR);
+        highL[n] = hL;
+        highR[n] = hR;
+        if (n < aheadCount)
+            aheadBands.next (k.aheadL[n], k.aheadR[n], k.aheadLowL[n], k.aheadLowR[n]);
     }
 
     float exclude[chunkSize], dropVoxes[chunkSize], surrounds[chunkSize], rears[chunkSize], offPhases[chunkSize], heightRears[chunkSize];

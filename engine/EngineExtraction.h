@@ -1,48 +1,16 @@
-// First stage per sample: the LFE band, the bass split, transient and width analysis, and the
+// First stage per sample: the bass split, transient and width analysis, and the
 // split of the (remaining) stereo signal into a direct and an ambience pair.
 #pragma once
 
 #include "EngineMath.h"
 #include "EnginePath.h"
 #include "GlideRows.h"
-#include "SvfPair.h"
 #include "UpmixEngine.h"
 
 #include <algorithm>
 
 namespace hvup::engine
 {
-HALVANE_PATH_INLINE void UpmixEngine::filterLowBands (int count)
-{
-    auto& c = scratch;
-    // Both sides share one design, so they run as a pair. Both slopes share the cutoff, so they
-    // are active or inactive together.
-    if (! lfeLowPass24[0].active)
-    {
-        for (int n = 0; n < count; ++n)
-        {
-            c.lowL[n] = c.inL[n];
-            c.lowR[n] = c.inR[n];
-        }
-        return;
-    }
-    SvfPair band12 (lfeLowPass12[0].section1, lfeLowPass12[1].section1);
-    SvfPair band24First (lfeLowPass24[0].section1, lfeLowPass24[1].section1);
-    SvfPair band24Second (lfeLowPass24[0].section2, lfeLowPass24[1].section2);
-    for (int n = 0; n < count; ++n)
-    {
-        const SvfPair::Double2 x { c.inL[n], c.inR[n] };
-        const auto y12 = band12.lowPass (x);
-        const auto y24 = band24Second.lowPass (band24First.lowPass (x));
-        // A change of slope crossfades between the two bands; settled, one passes untouched.
-        const double w = lfeSlope24.next();
-        const auto y = w == 1.0 ? y24 : w == 0.0 ? y12
-                                                 : y12 * (1.0 - w) + y24 * w;
-        c.lowL[n] = y[0];
-        c.lowR[n] = y[1];
-    }
-}
-
 HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int count)
 {
     auto& c = scratch;

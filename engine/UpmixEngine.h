@@ -72,8 +72,10 @@ private:
     /** Per-sample values handed from one stage of the pipeline to the next within a chunk. */
     struct ChunkScratch
     {
-        float inL[chunkSize], inR[chunkSize];    // untouched input
-        double lowL[chunkSize], lowR[chunkSize]; // LFE band of each input channel
+        float inL[chunkSize], inR[chunkSize];              // untouched input
+        double lowL[chunkSize], lowR[chunkSize];           // LFE band of each input channel
+        float aheadL[chunkSize], aheadR[chunkSize];        // the next chunk's input
+        double aheadLowL[chunkSize], aheadLowR[chunkSize]; // and its LFE band
         float lfe[chunkSize];
         float directL[chunkSize], directR[chunkSize];     // direct pair
         float ambienceL[chunkSize], ambienceR[chunkSize]; // raw ambience pair
@@ -128,13 +130,15 @@ private:
     void renderBlockBaseline (const BlockIo& io, BlockAccumulators& acc);
     void renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc);
     void renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc);
-    void filterLowBands (int count);
+    struct LowBands;
+    void filterLowBands (const float* inL, const float* inR, double* lowL, double* lowR, int count);
     void analyseAndExtract (int count);
     void renderDirect (int count);
-    void renderAmbienceFeeds (int count);
+    /** Also runs the LFE band of the next chunk's aheadCount samples (none at a block's end). */
+    void renderAmbienceFeeds (int count, int aheadCount);
     void diffuseAndShape (int count);
     void assembleBed (int count);
-    void readInput (const BlockIo& io, int chunkStart, int count);
+    void readInput (const BlockIo& io, int chunkStart, int count, float* inL, float* inR);
     void glideOutputControls (int count);
     void removeExcluded (int count, BlockAccumulators& acc);
     void mixMonitorAndStems (const BlockIo& io, int chunkStart, int count, const float (&bedRows)[bedChannelCount][chunkSize],

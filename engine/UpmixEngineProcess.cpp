@@ -3,6 +3,7 @@
 #include "BlockAccumulators.h"
 #include "EngineBedRender.h"
 #include "EngineExtraction.h"
+#include "EngineLowBands.h"
 #include "EngineMath.h"
 #include "GlideRows.h"
 #include "PeakMagnitude.h"
@@ -59,15 +60,14 @@ HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (MonitorMode mode,
     return scratchValues;
 }
 
-HALVANE_PATH_INLINE void UpmixEngine::readInput (const BlockIo& io, int chunkStart, int count)
+HALVANE_PATH_INLINE void UpmixEngine::readInput (const BlockIo& io, int chunkStart, int count, float* inL, float* inR)
 {
-    auto& k = scratch;
     // Both input samples of an instant are read before anything of it is written: in-place safe.
     for (int i = 0; i < count; ++i)
     {
-        const float inL = io.inputCount >= 1 ? finiteOrSilence (io.input[0][chunkStart + i]) : 0.0f;
-        k.inL[i] = inL;
-        k.inR[i] = io.inputCount >= 2 ? finiteOrSilence (io.input[1][chunkStart + i]) : inL;
+        const float left = io.inputCount >= 1 ? finiteOrSilence (io.input[0][chunkStart + i]) : 0.0f;
+        inL[i] = left;
+        inR[i] = io.inputCount >= 2 ? finiteOrSilence (io.input[1][chunkStart + i]) : left;
     }
 }
 
@@ -281,14 +281,26 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
                                 && lfeExclusion.settled() && lfeExclusion.current == 0.0);
     auto& k = scratch;
 
+    // Each chunk's LFE band runs with the chunk before it, its input read a chunk ahead (still
+    // before any of it is written); the block's first chunk runs its own.
+    const int firstCount = std::min (chunkSize, io.numSamples);
+    readInput (io, 0, firstCount, k.inL, k.inR);
+    filterLowBands (k.inL, k.inR, k.lowL, k.lowR, firstCount);
     for (int chunkStart = 0; chunkStart < io.numSamples; chunkStart += chunkSize)
     {
         const int count = std::min (chunkSize, io.numSamples - chunkStart);
-        readInput (io, chunkStart, count);
-        filterLowBands (count);
+        if (chunkStart > 0)
+        {
+            std::copy (k.aheadL, k.aheadL + count, k.inL);
+            std::copy (k.aheadR, k.aheadR + count, k.inR);
+            std::copy (k.aheadLowL, k.aheadLowL + count, k.lowL);
+            std::copy (k.aheadLowR, k.aheadLowR + count, k.lowR);
+        }
+        const int aheadCount = std::clamp (io.numSamples - chunkStart - count, 0, chunkSize);
+        readInput (io, chunkStart + count, aheadCount, k.aheadL, k.aheadR);
         analyseAndExtract (count);
         renderDirect (count);
-        renderAmbienceFeeds (count);
+        renderAmbienceFeeds (count, aheadCount);
         diffuseAndShape (count);
         assembleBed (count);
 
