@@ -64,6 +64,21 @@ void BinauralRenderer::setup (double newSampleRate)
         placeRead (rightPaths[i], lines[i], g.rightDelaySamples);
     }
     windowBuffer.assign ((size_t) historySamples() + maxChunk, 0.0f);
+    int lanes = 0;
+    for (int i = 0; i < bedChannelCount; ++i)
+    {
+        const float amounts[2] { geometry[i].leftShadowAmount, geometry[i].rightShadowAmount };
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            laneOf[ear][i] = -1;
+            if (amounts[ear] == 0.0f)
+                continue;
+            laneOf[ear][i] = lanes;
+            laneEars[lanes] = { i, ear };
+            laneAmounts[lanes] = amounts[ear];
+            ++lanes;
+        }
+    }
     clear();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace hvup::engine
@@ -93,16 +94,31 @@ private:
     // changing what the ears hear.
     int32_t silentRun[bedChannelCount] {};
 
-    // One chunk's working rows: each ear's delayed signal per speaker, the shadowed ears' list
-    // and outputs, and the line as a straight window (sized by setup).
+    // The ears turned away from their speakers, as the lanes of the head-shadow recursions (set
+    // by setup). Only the far ear of a speaker is shadowed, so one lane per speaker suffices.
+    static constexpr int shadowLaneCount = 16;
+    static_assert (bedChannelCount <= shadowLaneCount);
+    struct LaneEar
+    {
+        int speaker = -1; // -1: an unused lane
+        int ear = 0;      // 0 left, 1 right
+    };
+    int laneOf[2][bedChannelCount] {}; // -1: not shadowed
+    LaneEar laneEars[shadowLaneCount] {};
+    double laneAmounts[shadowLaneCount] {};
+
+    EarPath* lanePath (int lane)
+    {
+        const auto& e = laneEars[lane];
+        return e.speaker < 0 ? nullptr : e.ear == 0 ? &leftPaths[e.speaker] : &rightPaths[e.speaker];
+    }
+
+    // One chunk's working rows: each ear's delayed signal per speaker, the shadow lanes' input
+    // and output sample by sample, and the line as a straight window (sized by setup).
     std::vector<float> windowBuffer;
     float earInput[2][bedChannelCount][maxChunk] {};
-    int shadowedCount = 0;
-    EarPath* shadowedPaths[2 * bedChannelCount] {};
-    float shadowedAmount[2 * bedChannelCount] {};
-    const float* shadowedInput[2 * bedChannelCount] {};
-    double shadowedOutput[2 * bedChannelCount][maxChunk] {};
-    const double* earShadowed[2][bedChannelCount] {};
+    float laneInput[maxChunk][shadowLaneCount] {};
+    double laneOutput[maxChunk][shadowLaneCount] {};
 };
 
 // The chunk render is compiled into each of the engine's instruction-set paths.
@@ -129,6 +145,9 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
         float* const y = earInput[ear][speaker];
         for (int i = 0; i < count; ++i)
             y[i] = (1.0f - frac) * newer[i] + frac * older[i];
+        if (const int lane = laneOf[ear][speaker]; lane >= 0)
+            for (int i = 0; i < count; ++i)
+                laneInput[i][lane] = y[i];
     }
 
     // The ring keeps the window's last n samples, oldest first from the new write position.
@@ -141,32 +160,42 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
 
 HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
 {
-    // The shadowed ears' one-pole recursions run side by side, sample by sample, so that their
-    // latencies overlap; each is the scalar recursion of its own ear.
-    double state[2 * bedChannelCount];
-    for (int p = 0; p < shadowedCount; ++p)
-        state[p] = shadowedPaths[p]->shadowState;
+    // The shadowed ears' one-pole recursions run as the lanes of two vectors, sample by sample;
+    // each lane is the scalar recursion of its own ear. Unused lanes run on silence and stay zero.
+    using Lanes = double __attribute__ ((vector_size (8 * sizeof (double))));
+    using FloatLanes = float __attribute__ ((vector_size (8 * sizeof (float))));
+    constexpr int groups = shadowLaneCount / 8;
+    Lanes state[groups], g[groups], amount[groups];
+    for (int lane = 0; lane < shadowLaneCount; ++lane)
+    {
+        const EarPath* const path = lanePath (lane);
+        state[lane / 8][lane % 8] = path != nullptr ? path->shadowState : 0.0;
+        g[lane / 8][lane % 8] = path != nullptr ? path->shadowG : 0.0;
+        amount[lane / 8][lane % 8] = laneAmounts[lane];
+    }
     for (int i = 0; i < count; ++i)
     {
-        for (int p = 0; p < shadowedCount; ++p)
+        for (int h = 0; h < groups; ++h)
         {
-            const EarPath& path = *shadowedPaths[p];
-            const double y = (double) shadowedInput[p][i];
+            FloatLanes input;
+            std::memcpy (&input, &laneInput[i][8 * h], sizeof (input));
+            const Lanes y = __builtin_convertvector (input, Lanes);
             // Trapezoidal one-pole low-pass, blended in by the shadow amount.
-            const double v = (y - state[p]) * path.shadowG;
-            const double low = state[p] + v;
-            state[p] = flushToZero (low + v);
-            shadowedOutput[p][i] = (low - y) * (double) shadowedAmount[p] + y;
+            const Lanes v = (y - state[h]) * g[h];
+            const Lanes low = state[h] + v;
+            state[h] = flushLanesToZero (low + v);
+            const Lanes out = (low - y) * amount[h] + y;
+            std::memcpy (&laneOutput[i][8 * h], &out, sizeof (out));
         }
     }
-    for (int p = 0; p < shadowedCount; ++p)
-        shadowedPaths[p]->shadowState = state[p];
+    for (int lane = 0; lane < shadowLaneCount; ++lane)
+        if (EarPath* const path = lanePath (lane))
+            path->shadowState = state[lane / 8][lane % 8];
 }
 
 HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* speakers, int count, float* leftEar, float* rightEar)
 {
     bool heard[bedChannelCount];
-    shadowedCount = 0;
     for (int s = 0; s < bedChannelCount; ++s)
     {
         const int32_t n = (int32_t) lines[s].buffer.size();
@@ -184,24 +213,16 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
         if (lastSound < 0 && silentRun[s] >= n && leftPaths[s].shadowState == 0.0 && rightPaths[s].shadowState == 0.0)
         {
             heard[s] = false;
+            // Its shadow lanes run on silence, which leaves their zero states as they are.
+            for (int ear = 0; ear < 2; ++ear)
+                if (const int lane = laneOf[ear][s]; lane >= 0)
+                    for (int i = 0; i < count; ++i)
+                        laneInput[i][lane] = 0.0f;
             continue;
         }
         silentRun[s] = lastSound < 0 ? std::min (silentRun[s] + count, n) : count - 1 - lastSound;
 
         readEars (s, x, count);
-        EarPath* const paths[2] { &leftPaths[s], &rightPaths[s] };
-        const float amounts[2] { geometry[s].leftShadowAmount, geometry[s].rightShadowAmount };
-        for (int ear = 0; ear < 2; ++ear)
-        {
-            // An ear facing the source is not shadowed: it hears the line as it is.
-            if (amounts[ear] == 0.0f)
-                continue;
-            shadowedPaths[shadowedCount] = paths[ear];
-            shadowedAmount[shadowedCount] = amounts[ear];
-            shadowedInput[shadowedCount] = earInput[ear][s];
-            earShadowed[ear][s] = shadowedOutput[shadowedCount];
-            ++shadowedCount;
-        }
     }
     shadowEars (count);
 
@@ -216,13 +237,13 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
             if (! heard[s])
                 continue;
             const double gain = ear == 0 ? geometry[s].leftGain : geometry[s].rightGain;
-            const float amount = ear == 0 ? geometry[s].leftShadowAmount : geometry[s].rightShadowAmount;
+            const int lane = laneOf[ear][s];
             if (lines[s].buffer.empty())
             {
                 for (int i = 0; i < count; ++i)
                     sum[i] += (double) speakers[s][i] * gain;
             }
-            else if (amount == 0.0f)
+            else if (lane < 0) // an ear facing the source is not shadowed: it hears the line as it is
             {
                 const float* const y = earInput[ear][s];
                 for (int i = 0; i < count; ++i)
@@ -230,9 +251,8 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
             }
             else
             {
-                const double* const y = earShadowed[ear][s];
                 for (int i = 0; i < count; ++i)
-                    sum[i] += y[i] * gain;
+                    sum[i] += laneOutput[i][lane] * gain;
             }
         }
     }
