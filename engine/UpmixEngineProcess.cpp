@@ -46,7 +46,9 @@ HALVANE_PATH_INLINE UpmixEngine::RowPair UpmixEngine::monitorPair (MonitorMode m
         return { k.inL, k.inR };
     if (mode == MonitorMode::binaural)
         return { k.earL, k.earR };
-    return { k.downmixL, k.downmixR };
+    if (mode == MonitorMode::ituDownmix)
+        return { k.downmixL, k.downmixR };
+    return { k.zeros, k.zeros }; // a mode this engine does not know shows silence
 }
 
 HALVANE_PATH_INLINE const float* UpmixEngine::monitoredValues (MonitorMode mode, const float* bedValues, int i, float (&scratchValues)[bedChannelCount]) const
