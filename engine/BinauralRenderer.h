@@ -164,6 +164,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
     // each lane is the scalar recursion of its own ear. Unused lanes run on silence and stay zero.
     using Lanes = double __attribute__ ((vector_size (8 * sizeof (double))));
     using FloatLanes = float __attribute__ ((vector_size (8 * sizeof (float))));
+    using LaneMask = int64_t __attribute__ ((vector_size (8 * sizeof (int64_t))));
     constexpr int groups = shadowLaneCount / 8;
     Lanes state[groups], g[groups], amount[groups];
     for (int lane = 0; lane < shadowLaneCount; ++lane)
@@ -183,7 +184,11 @@ HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
             // Trapezoidal one-pole low-pass, blended in by the shadow amount.
             const Lanes v = (y - state[h]) * g[h];
             const Lanes low = state[h] + v;
-            state[h] = flushLanesToZero (low + v);
+            // flushToZero (double) lane by lane, written out here: a function taking or
+            // returning a vector this wide would have a different ABI on each path.
+            const Lanes next = low + v;
+            const LaneMask below = (Lanes) ((LaneMask) next & INT64_MAX) < denormalFloorDouble;
+            state[h] = (Lanes) ((LaneMask) next & ~below);
             const Lanes out = (low - y) * amount[h] + y;
             std::memcpy (&laneOutput[i][8 * h], &out, sizeof (out));
         }

@@ -27,12 +27,4 @@ inline Double2 flushToZero (Double2 v)
     const Mask2 keep = (Double2) magnitudeBits >= denormalFloorDouble;
     return (Double2) ((Mask2) v & keep);
 }
-/** flushToZero (double) lane by lane, for a vector of doubles: a NaN is kept, as there. */
-template <typename Lanes>
-inline Lanes flushLanesToZero (Lanes v)
-{
-    using Mask = decltype (v < v);
-    const Mask below = (Lanes) ((Mask) v & INT64_MAX) < denormalFloorDouble;
-    return (Lanes) ((Mask) v & ~below);
-}
 } // namespace hvup::engine
