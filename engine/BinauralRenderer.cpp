@@ -57,13 +57,13 @@ void BinauralRenderer::setup (double newSampleRate)
         const double rightShadowedness = std::max (-f, 0.0);
         g.leftShadowAmount = (float) (0.75 * leftShadowedness);
         g.rightShadowAmount = (float) (0.75 * rightShadowedness);
-        lines[i].buffer.assign ((size_t) std::ceil (sampleRate * 0.0009) + 4, 0.0f);
+        lines[i].length = (int32_t) std::ceil (sampleRate * 0.0009) + 4;
+        lines[i].samples.assign ((size_t) (lines[i].length + maxChunk), 0.0f);
         buildPath (leftPaths[i], sampleRate, leftShadowedness);
         buildPath (rightPaths[i], sampleRate, rightShadowedness);
         placeRead (leftPaths[i], lines[i], g.leftDelaySamples);
         placeRead (rightPaths[i], lines[i], g.rightDelaySamples);
     }
-    windowBuffer.assign ((size_t) historySamples() + maxChunk, 0.0f);
     int lanes = 0;
     for (int i = 0; i < bedChannelCount; ++i)
     {
@@ -86,19 +86,19 @@ void BinauralRenderer::clear()
 {
     for (int i = 0; i < bedChannelCount; ++i)
     {
-        std::fill (lines[i].buffer.begin(), lines[i].buffer.end(), 0.0f);
-        lines[i].writePosition = 0;
+        std::fill (lines[i].samples.begin(), lines[i].samples.end(), 0.0f);
+        lines[i].taken = 0;
         leftPaths[i].shadowState = 0.0;
         rightPaths[i].shadowState = 0.0;
-        silentRun[i] = (int32_t) lines[i].buffer.size();
+        silentRun[i] = lines[i].length;
     }
 }
 
 int BinauralRenderer::historySamples() const
 {
-    size_t longest = 0;
+    int32_t longest = 0;
     for (const auto& line : lines)
-        longest = std::max (longest, line.buffer.size());
+        longest = std::max (longest, line.length);
     return (int) longest;
 }
 
@@ -114,7 +114,7 @@ BinauralRenderer::EarPair BinauralRenderer::render (const float (&speakers)[bedC
 
 void BinauralRenderer::placeRead (EarPath& path, const DelayLine& line, float delaySamples)
 {
-    const int32_t n = (int32_t) line.buffer.size();
+    const int32_t n = line.length;
     // At least one sample of delay, and room for the interpolation's second tap.
     const float d = delaySamples < 1.0f ? 1.0f : std::min ((float) (n - 3), delaySamples);
     path.readOffset = (int32_t) d;

@@ -31,11 +31,14 @@ public:
     };
 
     /** The speaker's recent input. Both ears hear the same signal at different delays, so
-        they read one line rather than each keeping an identical copy. */
+        they read one line rather than each keeping an identical copy. The line is straight:
+        its `length` samples oldest first, then room for a chunk, so that each ear's reads run
+        straight over the chunk. */
     struct DelayLine
     {
-        std::vector<float> buffer;
-        int32_t writePosition = 0;
+        std::vector<float> samples;
+        int32_t length = 0;
+        int64_t taken = 0; // samples taken in since the last clear()
     };
 
     struct SpeakerGeometry
@@ -76,7 +79,7 @@ public:
 
 private:
     static void placeRead (EarPath& path, const DelayLine& line, float delaySamples);
-    /** Writes the speaker's chunk into its line and reads both ears' delayed signals. */
+    /** Takes the speaker's chunk into its line and reads both ears' delayed signals. */
     void readEars (int speaker, const float* x, int count);
     /** Runs the head shadow of every ear turned away from its speaker. */
     void shadowEars (int count);
@@ -113,9 +116,8 @@ private:
         return e.speaker < 0 ? nullptr : e.ear == 0 ? &leftPaths[e.speaker] : &rightPaths[e.speaker];
     }
 
-    // One chunk's working rows: each ear's delayed signal per speaker, the shadow lanes' input
-    // and output sample by sample, and the line as a straight window (sized by setup).
-    std::vector<float> windowBuffer;
+    // One chunk's working rows: each ear's delayed signal per speaker, and the shadow lanes'
+    // input and output sample by sample.
     float earInput[2][bedChannelCount][maxChunk] {};
     float laneInput[maxChunk][shadowLaneCount] {};
     double laneOutput[maxChunk][shadowLaneCount] {};
@@ -125,14 +127,10 @@ private:
 HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x, int count)
 {
     auto& line = lines[speaker];
-    const int32_t n = (int32_t) line.buffer.size();
-    // The line as a straight window: its n samples oldest first, then the chunk's own samples,
-    // so that each ear's reads run straight over the chunk. A sample read `offset` samples back
-    // is window[n + i - offset], where the ring would have it at writePosition + i - offset.
-    float* const window = windowBuffer.data();
-    const int32_t w = line.writePosition;
-    std::copy (line.buffer.begin() + w, line.buffer.end(), window);
-    std::copy (line.buffer.begin(), line.buffer.begin() + w, window + (n - w));
+    const int32_t n = line.length;
+    // The chunk follows the line's n samples: a sample read `offset` samples back from
+    // instant i is window[n + i - offset].
+    float* const window = line.samples.data();
     for (int i = 0; i < count; ++i)
         window[n + i] = std::fabs (x[i]) < silenceThreshold ? 0.0f : x[i];
 
@@ -150,12 +148,9 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
                 laneInput[i][lane] = y[i];
     }
 
-    // The ring keeps the window's last n samples, oldest first from the new write position.
-    const int32_t next = (int32_t) ((w + count) % n);
-    const float* const kept = window + count;
-    std::copy (kept, kept + (n - next), line.buffer.begin() + next);
-    std::copy (kept + (n - next), kept + n, line.buffer.begin());
-    line.writePosition = next;
+    // The line keeps its last n samples, oldest first.
+    std::copy (window + count, window + count + n, window);
+    line.taken += count;
 }
 
 HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
@@ -203,7 +198,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
     bool heard[bedChannelCount];
     for (int s = 0; s < bedChannelCount; ++s)
     {
-        const int32_t n = (int32_t) lines[s].buffer.size();
+        const int32_t n = lines[s].length;
         const float* const x = speakers[s];
         heard[s] = true;
         if (n == 0) // not set up: the speaker is heard directly
@@ -243,7 +238,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
                 continue;
             const double gain = ear == 0 ? geometry[s].leftGain : geometry[s].rightGain;
             const int lane = laneOf[ear][s];
-            if (lines[s].buffer.empty())
+            if (lines[s].length == 0)
             {
                 for (int i = 0; i < count; ++i)
                     sum[i] += (double) speakers[s][i] * gain;

@@ -38,7 +38,7 @@ TEST (BinauralRenderer, CentreReachesBothEarsEquallyAfter325Microseconds)
 {
     BinauralRenderer r;
     r.setup (48000.0);
-    EXPECT_EQ (r.getDelayLine (0).buffer.size(), 48u);
+    EXPECT_EQ (r.getDelayLine (0).length, 48);
 
     const auto& g = r.getGeometry (bedCentre);
     EXPECT_NEAR (g.leftGain, 0.70710678f, 1.0e-6f);
@@ -127,6 +127,6 @@ TEST (BinauralRenderer, ASilentSpeakerNeverWritesItsPaths)
     frame[bedRearRight] = 5.0e-10f;
     for (int n = 0; n < 100; ++n)
         r.render (frame);
-    EXPECT_EQ (r.getDelayLine (bedRearRight).writePosition, 0);
-    EXPECT_NE (r.getDelayLine (bedLeft).writePosition, 0);
+    EXPECT_EQ (r.getDelayLine (bedRearRight).taken, 0);
+    EXPECT_EQ (r.getDelayLine (bedLeft).taken, 100);
 }
