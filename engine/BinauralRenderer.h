@@ -7,7 +7,6 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace hvup::engine
@@ -155,42 +154,39 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
 
 HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
 {
-    // The shadowed ears' one-pole recursions run as the lanes of two vectors, sample by sample;
-    // each lane is the scalar recursion of its own ear. Unused lanes run on silence and stay zero.
-    using Lanes = double __attribute__ ((vector_size (8 * sizeof (double))));
-    using FloatLanes = float __attribute__ ((vector_size (8 * sizeof (float))));
-    using LaneMask = int64_t __attribute__ ((vector_size (8 * sizeof (int64_t))));
-    constexpr int groups = shadowLaneCount / 8;
-    Lanes state[groups], g[groups], amount[groups];
+    // The shadowed ears' one-pole recursions run side by side as lanes, two to a vector that
+    // every path has, sample by sample; each lane is the scalar recursion of its own ear.
+    // Unused lanes run on silence and stay zero.
+    using Mask2 = int64_t __attribute__ ((vector_size (16)));
+    constexpr int pairs = shadowLaneCount / 2;
+    Double2 state[pairs], g[pairs], amount[pairs];
     for (int lane = 0; lane < shadowLaneCount; ++lane)
     {
         const EarPath* const path = lanePath (lane);
-        state[lane / 8][lane % 8] = path != nullptr ? path->shadowState : 0.0;
-        g[lane / 8][lane % 8] = path != nullptr ? path->shadowG : 0.0;
-        amount[lane / 8][lane % 8] = laneAmounts[lane];
+        state[lane / 2][lane % 2] = path != nullptr ? path->shadowState : 0.0;
+        g[lane / 2][lane % 2] = path != nullptr ? path->shadowG : 0.0;
+        amount[lane / 2][lane % 2] = laneAmounts[lane];
     }
     for (int i = 0; i < count; ++i)
     {
-        for (int h = 0; h < groups; ++h)
+        for (int h = 0; h < pairs; ++h)
         {
-            FloatLanes input;
-            std::memcpy (&input, &laneInput[i][8 * h], sizeof (input));
-            const Lanes y = __builtin_convertvector (input, Lanes);
+            const Double2 y { laneInput[i][2 * h], laneInput[i][2 * h + 1] };
             // Trapezoidal one-pole low-pass, blended in by the shadow amount.
-            const Lanes v = (y - state[h]) * g[h];
-            const Lanes low = state[h] + v;
-            // flushToZero (double) lane by lane, written out here: a function taking or
-            // returning a vector this wide would have a different ABI on each path.
-            const Lanes next = low + v;
-            const LaneMask below = (Lanes) ((LaneMask) next & INT64_MAX) < denormalFloorDouble;
-            state[h] = (Lanes) ((LaneMask) next & ~below);
-            const Lanes out = (low - y) * amount[h] + y;
-            std::memcpy (&laneOutput[i][8 * h], &out, sizeof (out));
+            const Double2 v = (y - state[h]) * g[h];
+            const Double2 low = state[h] + v;
+            // flushToZero (double) lane by lane: a NaN is kept.
+            const Double2 next = low + v;
+            const Mask2 below = (Double2) ((Mask2) next & INT64_MAX) < denormalFloorDouble;
+            state[h] = (Double2) ((Mask2) next & ~below);
+            const Double2 out = (low - y) * amount[h] + y;
+            laneOutput[i][2 * h] = out[0];
+            laneOutput[i][2 * h + 1] = out[1];
         }
     }
     for (int lane = 0; lane < shadowLaneCount; ++lane)
         if (EarPath* const path = lanePath (lane))
-            path->shadowState = state[lane / 8][lane % 8];
+            path->shadowState = state[lane / 2][lane % 2];
 }
 
 HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* speakers, int count, float* leftEar, float* rightEar)
