@@ -112,7 +112,8 @@ private:
     EarPath* lanePath (int lane)
     {
         const auto& e = laneEars[lane];
-        return e.speaker < 0 ? nullptr : e.ear == 0 ? &leftPaths[e.speaker] : &rightPaths[e.speaker];
+        return e.speaker < 0 ? nullptr : e.ear == 0 ? &leftPaths[e.speaker]
+                                                    : &rightPaths[e.speaker];
     }
 
     // One chunk's working rows: each ear's delayed signal per speaker, and the shadow lanes'

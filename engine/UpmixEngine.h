@@ -95,9 +95,9 @@ private:
         float lfeInDownmix[chunkSize], outputGain[chunkSize];
         float foldL[chunkSize], foldR[chunkSize];       // the ITU fold-down of all but the fronts
         float downmixL[chunkSize], downmixR[chunkSize]; // the ITU downmix
-        float earL[chunkSize], earR[chunkSize];     // the headphone render, while it is heard
-        float written[chunkSize][bedChannelCount]; // the bed as written, sample by sample
-        float unwritten[chunkSize];                // where channels without a bus go
+        float earL[chunkSize], earR[chunkSize];         // the headphone render, while it is heard
+        float written[chunkSize][bedChannelCount];      // the bed as written, sample by sample
+        float unwritten[chunkSize];                     // where channels without a bus go
 
         /** The ambience vector's channel: the fronts' share, the diffused feeds, or silence. */
         const float* ambienceRow (int ch) const

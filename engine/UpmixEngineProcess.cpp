@@ -207,7 +207,8 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
         }
         for (auto& stem : stems)
             for (int i = 0; i < count; ++i)
-                stem[i] = stemWeights[i] == 1.0f ? stem[i] : stemWeights[i] != 0.0f ? stem[i] * stemWeights[i] : 0.0f;
+                stem[i] = stemWeights[i] == 1.0f ? stem[i] : stemWeights[i] != 0.0f ? stem[i] * stemWeights[i]
+                                                                                    : 0.0f;
     }
 
     float* const* const stemBuses[5] { io.directStem, io.directStem, io.ambienceStem, io.ambienceStem, io.lfeStem };
