@@ -136,6 +136,21 @@ private:
 };
 } // namespace
 
+bool hasOverlongUtf8 (const char* text, size_t numBytes) noexcept
+{
+    // On text whose sequences are well-formed, the lead byte and the one after it tell an
+    // overlong form: C0 and C1 leads, E0 before A0, F0 before 90.
+    const auto* b = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 0; i < numBytes && b[i] != 0; ++i)
+    {
+        if (b[i] == 0xc0 || b[i] == 0xc1)
+            return true;
+        if (i + 1 < numBytes && ((b[i] == 0xe0 && b[i + 1] < 0xa0) || (b[i] == 0xf0 && b[i + 1] < 0x90)))
+            return true;
+    }
+    return false;
+}
+
 bool isPlausibleStateXml (const char* text, size_t numBytes) noexcept
 {
     return MarkupScan().accepts (text, numBytes);
@@ -180,8 +195,11 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
         return {};
 
     // The framework's XML reader trusts its text to be UTF-8: a malformed sequence (a 0xFF
-    // byte, a lead byte cut off at the end) makes it read past the end of its copy.
-    if (! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, static_cast<int> (textBytes)))
+    // byte, a lead byte cut off at the end) makes it read past the end of its copy. An
+    // overlong form passes its check but reads as a character that is written back in other
+    // bytes, so such a block would not restore to itself; the writer never produces one.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, static_cast<int> (textBytes))
+        || hasOverlongUtf8 (bytes + headerBytes, textBytes))
         return {};
 
     juce::MemoryBlock padded (static_cast<size_t> (sizeInBytes) + decoderPadding, true);

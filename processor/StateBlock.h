@@ -36,6 +36,10 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     value while writing back the last, so the caller ignores the block whole. */
 bool hasRepeatedPropertyNames (const juce::ValueTree& tree);
 
+/** True when the first `numBytes` bytes (or the text up to its first zero byte), taken to be
+    well-formed UTF-8, hold an overlong encoding of a character. */
+bool hasOverlongUtf8 (const char* text, size_t numBytes) noexcept;
+
 /** The structural check of readStateBlock on the XML text alone: true when the first
     `numBytes` bytes (or the text up to its first zero byte) may be handed to the parser. */
 bool isPlausibleStateXml (const char* text, size_t numBytes) noexcept;

@@ -165,6 +165,21 @@ TEST_F (HostileBlocks, MarkupBeyondTheLimitsIsIgnoredQuickly)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
 }
 
+TEST_F (HostileBlocks, OverlongUtf8ChangesNothing)
+{
+    // "PARAM" with its "A" spelt in two, three and four bytes: read as a character that is
+    // written back in other bytes, it would leave a block that does not restore to itself.
+    for (const char* overlong : { "\xc1\x81", "\xe0\x81\x81", "\xf0\x80\x81\x81" })
+    {
+        auto text = textOf (valid);
+        text.replace (text.find ("<PARAM ") + 2, 1, overlong);
+        restore (processor, blockOf (text));
+        expectUnchanged ("overlong UTF-8");
+    }
+    // The same characters in their shortest forms are read.
+    EXPECT_FALSE (hvup::hasOverlongUtf8 ("A \xc2\x80 \xe0\xa0\x80 \xf0\x90\x80\x80 \xe1\x80\x80", 18));
+}
+
 TEST_F (HostileBlocks, RootsOtherThanParametersChangeNothing)
 {
     for (const char* root : { "PARAMETER", "OTHER", "AB", "SLOT", "PARAM", "PARAMETERSX" })
