@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace hvup::engine
@@ -68,7 +69,9 @@ public:
     EarPair render (const float (&speakers)[bedChannelCount]);
 
     /** count (at most maxChunk) samples of the bed, one row per speaker, into each ear:
-        the same as render() on each instant in turn. */
+        the same as render() on each instant in turn. The head shadows run shadowWidth ears to
+        a vector: 2 suits every processor, 4 one with 256-bit vectors; both give the same output. */
+    template <int shadowWidth = 2>
     void renderChunk (const float* const* speakers, int count, float* leftEar, float* rightEar);
 
     const SpeakerGeometry& getGeometry (int speaker) const { return geometry[speaker]; }
@@ -81,6 +84,7 @@ private:
     /** Takes the speaker's chunk into its line and reads both ears' delayed signals. */
     void readEars (int speaker, const float* x, int count);
     /** Runs the head shadow of every ear turned away from its speaker. */
+    template <int shadowWidth>
     void shadowEars (int count);
 
     static constexpr float outputScale = 0.62f;
@@ -98,7 +102,9 @@ private:
 
     // The ears turned away from their speakers, as the lanes of the head-shadow recursions (set
     // by setup). Only the far ear of a speaker is shadowed, so one lane per speaker suffices.
-    static constexpr int shadowLaneCount = 16;
+    static constexpr int shadowLaneCount = 12;
+    template <int width>
+    struct ShadowVectors;
     static_assert (bedChannelCount <= shadowLaneCount);
     struct LaneEar
     {
@@ -116,8 +122,8 @@ private:
                                                     : &rightPaths[e.speaker];
     }
 
-    // One chunk's working rows: each ear's delayed signal per speaker, and the shadow lanes'
-    // input and output sample by sample.
+    // One chunk's working rows: each unshadowed ear's delayed signal per speaker, and the
+    // shadow lanes' input and output sample by sample.
     float earInput[2][bedChannelCount][maxChunk] {};
     float laneInput[maxChunk][shadowLaneCount] {};
     double laneOutput[maxChunk][shadowLaneCount] {};
@@ -140,12 +146,13 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
         const float frac = paths[ear]->readFraction;
         const float* const newer = window + n - paths[ear]->readOffset;
         const float* const older = newer - 1;
-        float* const y = earInput[ear][speaker];
-        for (int i = 0; i < count; ++i)
-            y[i] = (1.0f - frac) * newer[i] + frac * older[i];
+        // A shadowed ear's signal goes straight to its lane of the shadow recursions.
         if (const int lane = laneOf[ear][speaker]; lane >= 0)
             for (int i = 0; i < count; ++i)
-                laneInput[i][lane] = y[i];
+                laneInput[i][lane] = (1.0f - frac) * newer[i] + frac * older[i];
+        else
+            for (int i = 0; i < count; ++i)
+                earInput[ear][speaker][i] = (1.0f - frac) * newer[i] + frac * older[i];
     }
 
     // The line keeps its last n samples, oldest first.
@@ -153,43 +160,63 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
     line.taken += count;
 }
 
+template <>
+struct BinauralRenderer::ShadowVectors<2>
+{
+    using Lanes = double __attribute__ ((vector_size (16)));
+    using Mask = int64_t __attribute__ ((vector_size (16)));
+};
+
+template <>
+struct BinauralRenderer::ShadowVectors<4>
+{
+    using Lanes = double __attribute__ ((vector_size (32)));
+    using Mask = int64_t __attribute__ ((vector_size (32)));
+};
+
+template <int shadowWidth>
 HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
 {
-    // The shadowed ears' one-pole recursions run side by side as lanes, two to a vector that
-    // every path has, sample by sample; each lane is the scalar recursion of its own ear.
-    // Unused lanes run on silence and stay zero.
-    using Mask2 = int64_t __attribute__ ((vector_size (16)));
-    constexpr int pairs = shadowLaneCount / 2;
-    Double2 state[pairs], g[pairs], amount[pairs];
+    // The shadowed ears' one-pole recursions run side by side as lanes, shadowWidth to a vector,
+    // sample by sample; each lane is the scalar recursion of its own ear. Unused lanes run on
+    // silence and stay zero.
+    using Lanes = typename ShadowVectors<shadowWidth>::Lanes;
+    using Mask = typename ShadowVectors<shadowWidth>::Mask;
+    static_assert (shadowLaneCount % shadowWidth == 0);
+    constexpr int vectors = shadowLaneCount / shadowWidth;
+    Lanes state[vectors], g[vectors], amount[vectors];
     for (int lane = 0; lane < shadowLaneCount; ++lane)
     {
         const EarPath* const path = lanePath (lane);
-        state[lane / 2][lane % 2] = path != nullptr ? path->shadowState : 0.0;
-        g[lane / 2][lane % 2] = path != nullptr ? path->shadowG : 0.0;
-        amount[lane / 2][lane % 2] = laneAmounts[lane];
+        state[lane / shadowWidth][lane % shadowWidth] = path != nullptr ? path->shadowState : 0.0;
+        g[lane / shadowWidth][lane % shadowWidth] = path != nullptr ? path->shadowG : 0.0;
+        amount[lane / shadowWidth][lane % shadowWidth] = laneAmounts[lane];
     }
     for (int i = 0; i < count; ++i)
     {
-        for (int h = 0; h < pairs; ++h)
+        for (int q = 0; q < vectors; ++q)
         {
-            const Double2 y { laneInput[i][2 * h], laneInput[i][2 * h + 1] };
+            const float* const in = &laneInput[i][shadowWidth * q];
+            Lanes y {};
+            for (int l = 0; l < shadowWidth; ++l)
+                y[l] = in[l];
             // Trapezoidal one-pole low-pass, blended in by the shadow amount.
-            const Double2 v = (y - state[h]) * g[h];
-            const Double2 low = state[h] + v;
+            const Lanes v = (y - state[q]) * g[q];
+            const Lanes low = state[q] + v;
             // flushToZero (double) lane by lane: a NaN is kept.
-            const Double2 next = low + v;
-            const Mask2 below = (Double2) ((Mask2) next & INT64_MAX) < denormalFloorDouble;
-            state[h] = (Double2) ((Mask2) next & ~below);
-            const Double2 out = (low - y) * amount[h] + y;
-            laneOutput[i][2 * h] = out[0];
-            laneOutput[i][2 * h + 1] = out[1];
+            const Lanes next = low + v;
+            const Mask below = (Lanes) ((Mask) next & INT64_MAX) < denormalFloorDouble;
+            state[q] = (Lanes) ((Mask) next & ~below);
+            const Lanes out = (low - y) * amount[q] + y;
+            std::memcpy (&laneOutput[i][shadowWidth * q], &out, sizeof out);
         }
     }
     for (int lane = 0; lane < shadowLaneCount; ++lane)
         if (EarPath* const path = lanePath (lane))
-            path->shadowState = state[lane / 2][lane % 2];
+            path->shadowState = state[lane / shadowWidth][lane % shadowWidth];
 }
 
+template <int shadowWidth>
 HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* speakers, int count, float* leftEar, float* rightEar)
 {
     bool heard[bedChannelCount];
@@ -221,7 +248,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
 
         readEars (s, x, count);
     }
-    shadowEars (count);
+    shadowEars<shadowWidth> (count);
 
     // Each instant's ears sum the speakers in their bed order, over the chunk side by side.
     double sums[2][maxChunk];

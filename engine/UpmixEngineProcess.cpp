@@ -319,7 +319,10 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
             const float* fullRows[bedChannelCount];
             for (int ch = 0; ch < bedChannelCount; ++ch)
                 fullRows[ch] = k.full[ch];
-            binaural.renderChunk (fullRows, count, k.earL, k.earR);
+            if (path == EnginePath::baseline)
+                binaural.renderChunk<2> (fullRows, count, k.earL, k.earR);
+            else
+                binaural.renderChunk<4> (fullRows, count, k.earL, k.earR);
         }
         mixMonitorAndStems (io, chunkStart, count, bedRows, bedShown, acc);
         writeBed (io, chunkStart, count, bedShown ? bedRows : k.monitored, acc);
