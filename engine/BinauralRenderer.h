@@ -7,7 +7,6 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace hvup::engine
@@ -81,8 +80,10 @@ public:
 
 private:
     static void placeRead (EarPath& path, const DelayLine& line, float delaySamples);
-    /** Takes the speaker's chunk into its line and reads both ears' delayed signals. */
-    void readEars (int speaker, const float* x, int count);
+    /** Takes the speaker's chunk into its line. */
+    void takeChunk (int speaker, const float* x, int count);
+    /** Reads both ears' delayed signals of the chunk taken, and keeps the line's last samples. */
+    void readEars (int speaker, int count);
     /** Runs the head shadow of every ear turned away from its speaker. */
     template <int shadowWidth>
     void shadowEars (int count);
@@ -122,23 +123,30 @@ private:
                                                     : &rightPaths[e.speaker];
     }
 
-    // One chunk's working rows: each unshadowed ear's delayed signal per speaker, and the
-    // shadow lanes' input and output sample by sample.
+    // One chunk's working rows: each unshadowed ear's delayed signal per speaker, and each
+    // shadow lane's input and output.
     float earInput[2][bedChannelCount][maxChunk] {};
-    float laneInput[maxChunk][shadowLaneCount] {};
-    double laneOutput[maxChunk][shadowLaneCount] {};
+    float laneInput[shadowLaneCount][maxChunk] {};
+    double laneOutput[shadowLaneCount][maxChunk] {};
 };
 
 // The chunk render is compiled into each of the engine's instruction-set paths.
-HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x, int count)
+HALVANE_PATH_INLINE void BinauralRenderer::takeChunk (int speaker, const float* x, int count)
+{
+    auto& line = lines[speaker];
+    // The chunk follows the line's n samples: a sample read `offset` samples back from
+    // instant i is window[n + i - offset].
+    float* const window = line.samples.data() + line.length;
+    for (int i = 0; i < count; ++i)
+        window[i] = std::fabs (x[i]) < silenceThreshold ? 0.0f : x[i];
+    line.taken += count;
+}
+
+HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, int count)
 {
     auto& line = lines[speaker];
     const int32_t n = line.length;
-    // The chunk follows the line's n samples: a sample read `offset` samples back from
-    // instant i is window[n + i - offset].
     float* const window = line.samples.data();
-    for (int i = 0; i < count; ++i)
-        window[n + i] = std::fabs (x[i]) < silenceThreshold ? 0.0f : x[i];
 
     const EarPath* const paths[2] { &leftPaths[speaker], &rightPaths[speaker] };
     for (int ear = 0; ear < 2; ++ear)
@@ -149,7 +157,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
         // A shadowed ear's signal goes straight to its lane of the shadow recursions.
         if (const int lane = laneOf[ear][speaker]; lane >= 0)
             for (int i = 0; i < count; ++i)
-                laneInput[i][lane] = (1.0f - frac) * newer[i] + frac * older[i];
+                laneInput[lane][i] = (1.0f - frac) * newer[i] + frac * older[i];
         else
             for (int i = 0; i < count; ++i)
                 earInput[ear][speaker][i] = (1.0f - frac) * newer[i] + frac * older[i];
@@ -157,7 +165,6 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, const float* x
 
     // The line keeps its last n samples, oldest first.
     std::copy (window + count, window + count + n, window);
-    line.taken += count;
 }
 
 template <>
@@ -196,10 +203,10 @@ HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
     {
         for (int q = 0; q < vectors; ++q)
         {
-            const float* const in = &laneInput[i][shadowWidth * q];
+            // The lanes' rows are gathered and scattered here, where the recursions leave time.
             Lanes y {};
             for (int l = 0; l < shadowWidth; ++l)
-                y[l] = in[l];
+                y[l] = laneInput[shadowWidth * q + l][i];
             // Trapezoidal one-pole low-pass, blended in by the shadow amount.
             const Lanes v = (y - state[q]) * g[q];
             const Lanes low = state[q] + v;
@@ -208,7 +215,8 @@ HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
             const Mask below = (Lanes) ((Mask) next & INT64_MAX) < denormalFloorDouble;
             state[q] = (Lanes) ((Mask) next & ~below);
             const Lanes out = (low - y) * amount[q] + y;
-            std::memcpy (&laneOutput[i][shadowWidth * q], &out, sizeof out);
+            for (int l = 0; l < shadowWidth; ++l)
+                laneOutput[shadowWidth * q + l][i] = out[l];
         }
     }
     for (int lane = 0; lane < shadowLaneCount; ++lane)
@@ -240,14 +248,17 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
             // Its shadow lanes run on silence, which leaves their zero states as they are.
             for (int ear = 0; ear < 2; ++ear)
                 if (const int lane = laneOf[ear][s]; lane >= 0)
-                    for (int i = 0; i < count; ++i)
-                        laneInput[i][lane] = 0.0f;
+                    std::fill (laneInput[lane], laneInput[lane] + count, 0.0f);
             continue;
         }
         silentRun[s] = lastSound < 0 ? std::min (silentRun[s] + count, n) : count - 1 - lastSound;
-
-        readEars (s, x, count);
+        takeChunk (s, x, count);
     }
+    // Every line takes its chunk before any is read: a read straight after the writes it
+    // straddles would wait for them to reach the cache.
+    for (int s = 0; s < bedChannelCount; ++s)
+        if (heard[s] && lines[s].length > 0)
+            readEars (s, count);
     shadowEars<shadowWidth> (count);
 
     // Each instant's ears sum the speakers in their bed order, over the chunk side by side.
@@ -276,7 +287,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::renderChunk (const float* const* spea
             else
             {
                 for (int i = 0; i < count; ++i)
-                    sum[i] += laneOutput[i][lane] * gain;
+                    sum[i] += laneOutput[lane][i] * gain;
             }
         }
     }
