@@ -24,31 +24,24 @@ struct UpmixEngine::BlockAccumulators
     double frontLeftEnergy = 0.0, frontRightEnergy = 0.0, frontCross = 0.0;
     double heightEnergy = 0.0, midEnergy = 0.0;
 
-    /** One sample's input, ITU downmix, fold-down of the non-front channels and front pair. */
-    void add (float inL, float inR, float downmixL, float downmixR, float foldLeft, float foldRight, float frontLeft, float frontRight)
+    /** Adds instant i's terms to the sums. */
+    void add (const EnergyTerms<chunkSize>& t, int i)
     {
-        const double l = inL, r = inR, dl = downmixL, dr = downmixR;
-        errorEnergy += (dl - l) * (dl - l) + (dr - r) * (dr - r);
-        inputEnergy += l * l + r * r;
-        downmixLeftEnergy += dl * dl;
-        downmixRightEnergy += dr * dr;
-        downmixEnergy += dl * dl + dr * dr;
-        downmixCross += dl * dr;
-        inputLeftEnergy += l * l;
-        inputRightEnergy += r * r;
-        inputCross += l * r;
-
-        const double errorL = l - frontLeft;
-        const double errorR = r - frontRight;
-        const double foldL = foldLeft, foldR = foldRight;
-        foldResidualEnergy += errorL * errorL + errorR * errorR;
-        foldCross += errorL * foldL + errorR * foldR;
-        foldEnergy += foldL * foldL + foldR * foldR;
-
-        const double f0 = frontLeft, f1 = frontRight;
-        frontLeftEnergy += f0 * f0;
-        frontRightEnergy += f1 * f1;
-        frontCross += f0 * f1;
+        errorEnergy += t.error[i];
+        inputEnergy += t.input[i];
+        downmixLeftEnergy += t.downmixLeft[i];
+        downmixRightEnergy += t.downmixRight[i];
+        downmixEnergy += t.downmix[i];
+        downmixCross += t.downmixCross[i];
+        inputLeftEnergy += t.inputLeft[i];
+        inputRightEnergy += t.inputRight[i];
+        inputCross += t.inputCross[i];
+        foldResidualEnergy += t.foldResidual[i];
+        foldCross += t.foldCross[i];
+        foldEnergy += t.fold[i];
+        frontLeftEnergy += t.frontLeft[i];
+        frontRightEnergy += t.frontRight[i];
+        frontCross += t.frontCross[i];
     }
 };
 } // namespace hvup::engine

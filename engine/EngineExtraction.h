@@ -2,6 +2,7 @@
 // split of the (remaining) stereo signal into a direct and an ambience pair.
 #pragma once
 
+#include "BlockAccumulators.h"
 #include "EngineMath.h"
 #include "EnginePath.h"
 #include "GlideRows.h"
@@ -11,7 +12,7 @@
 
 namespace hvup::engine
 {
-HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int count)
+HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int count, BlockAccumulators& acc)
 {
     auto& c = scratch;
     float split[chunkSize], on[chunkSize], gain[chunkSize], sensitivity[chunkSize];
@@ -40,8 +41,14 @@ HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int count)
     // The detectors' recursions, sample by sample.
     float fast = fastEnvelope, slow = slowEnvelope, hold = transientHold, ratio = sideRatio;
     float holds[chunkSize], extraction[chunkSize];
+    // The last chunk's height and mid sums run alongside, their chains overlapping these.
+    double height = acc.heightEnergy, mid = acc.midEnergy;
+    const int levelTerms = c.pendingLevelTerms;
     for (int n = 0; n < count; ++n)
     {
+        if (n < levelTerms)
+            addLevelTerms (n, n + 1, height, mid);
+
         const float u = level[n];
         // Attack or release follows the audio itself, so it is chosen by selects, not branches.
         const float fastCoefficient = u > fast ? fastAttack : fastRelease;
@@ -62,6 +69,10 @@ HALVANE_PATH_INLINE void UpmixEngine::analyseAndExtract (int count)
 
         c.lfe[n] = (float) lfeRotator.process ((double) lfe[n]);
     }
+    addLevelTerms (count, levelTerms, height, mid);
+    acc.heightEnergy = height;
+    acc.midEnergy = mid;
+    c.pendingLevelTerms = 0;
     fastEnvelope = fast;
     slowEnvelope = slow;
     transientHold = hold;

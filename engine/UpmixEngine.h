@@ -3,6 +3,7 @@
 #include "AllpassDiffuser.h"
 #include "BinauralRenderer.h"
 #include "ButterworthFilter.h"
+#include "EnergyTerms.h"
 #include "EngineMeters.h"
 #include "EnginePath.h"
 #include "EngineSettings.h"
@@ -98,6 +99,11 @@ private:
         float earL[chunkSize], earR[chunkSize];         // the headphone render, while it is heard
         float written[chunkSize][bedChannelCount];      // the bed as written, sample by sample
         float unwritten[chunkSize];                     // where channels without a bus go
+        EnergyTerms<chunkSize> energyTerms;
+        // The last chunk's terms of the height and mid energies, summed during the next chunk's
+        // detector recursions so that the two chains overlap (or at the end of the block).
+        double heightSquares[bedTopRearRight - bedTopFrontLeft + 1][chunkSize], midSquares[chunkSize];
+        int pendingLevelTerms = 0;
 
         /** The ambience vector's channel: the fronts' share, the diffused feeds, or silence. */
         const float* ambienceRow (int ch) const
@@ -132,7 +138,9 @@ private:
     void renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc);
     struct LowBands;
     void filterLowBands (const float* inL, const float* inR, double* lowL, double* lowR, int count);
-    void analyseAndExtract (int count);
+    void analyseAndExtract (int count, BlockAccumulators& acc);
+    /** Adds instants [from, to) of the last chunk's height and mid terms to their sums, in time order. */
+    void addLevelTerms (int from, int to, double& height, double& mid) const;
     void renderDirect (int count);
     /** Also runs the LFE band of the next chunk's aheadCount samples (none at a block's end). */
     void renderAmbienceFeeds (int count, int aheadCount);

@@ -258,8 +258,11 @@ HALVANE_PATH_INLINE void UpmixEngine::writeBed (const BlockIo& io, int chunkStar
 
 HALVANE_PATH_INLINE void UpmixEngine::sumEnergies (int count, BlockAccumulators& acc)
 {
-    const auto& k = scratch;
+    auto& k = scratch;
     const auto& full = k.full;
+    auto& terms = k.energyTerms;
+    for (int i = 0; i < count; ++i)
+        terms.set (i, k.inL[i], k.inR[i], k.downmixL[i], k.downmixR[i], k.foldL[i], k.foldR[i], full[bedLeft][i], full[bedRight][i]);
     // Sample by sample, each sum in time order, in one loop so that their chains overlap; the
     // written bed's sums of squares run with its channels side by side.
     double squares[bedChannelCount];
@@ -268,12 +271,27 @@ HALVANE_PATH_INLINE void UpmixEngine::sumEnergies (int count, BlockAccumulators&
     {
         for (int ch = 0; ch < bedChannelCount; ++ch)
             squares[ch] += (double) k.written[i][ch] * (double) k.written[i][ch];
-        acc.add (k.inL[i], k.inR[i], k.downmixL[i], k.downmixR[i], k.foldL[i], k.foldR[i], full[bedLeft][i], full[bedRight][i]);
-        for (int ch = bedTopFrontLeft; ch <= bedTopRearRight; ++ch)
-            acc.heightEnergy += (double) full[ch][i] * (double) full[ch][i];
-        acc.midEnergy += (double) k.directMid[i] * (double) k.directMid[i];
+        acc.add (terms, i);
     }
     std::copy (std::begin (squares), std::end (squares), acc.bedSquares);
+
+    for (int ch = bedTopFrontLeft; ch <= bedTopRearRight; ++ch)
+        for (int i = 0; i < count; ++i)
+            k.heightSquares[ch - bedTopFrontLeft][i] = (double) full[ch][i] * (double) full[ch][i];
+    for (int i = 0; i < count; ++i)
+        k.midSquares[i] = (double) k.directMid[i] * (double) k.directMid[i];
+    k.pendingLevelTerms = count;
+}
+
+HALVANE_PATH_INLINE void UpmixEngine::addLevelTerms (int from, int to, double& height, double& mid) const
+{
+    const auto& k = scratch;
+    for (int i = from; i < to; ++i)
+    {
+        for (const auto& row : k.heightSquares)
+            height += row[i];
+        mid += k.midSquares[i];
+    }
 }
 
 HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccumulators& acc)
@@ -288,6 +306,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
     // before any of it is written); the block's first chunk runs its own.
     const int firstCount = std::min (chunkSize, io.numSamples);
     readInput (io, 0, firstCount, k.inL, k.inR);
+    k.pendingLevelTerms = 0;
     filterLowBands (k.inL, k.inR, k.lowL, k.lowR, firstCount);
     for (int chunkStart = 0; chunkStart < io.numSamples; chunkStart += chunkSize)
     {
@@ -301,7 +320,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         }
         const int aheadCount = std::clamp (io.numSamples - chunkStart - count, 0, chunkSize);
         readInput (io, chunkStart + count, aheadCount, k.aheadL, k.aheadR);
-        analyseAndExtract (count);
+        analyseAndExtract (count, acc);
         renderDirect (count);
         renderAmbienceFeeds (count, aheadCount);
         diffuseAndShape (count);
@@ -328,6 +347,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         writeBed (io, chunkStart, count, bedShown ? bedRows : k.monitored, acc);
         sumEnergies (count, acc);
     }
+    addLevelTerms (0, k.pendingLevelTerms, acc.heightEnergy, acc.midEnergy);
 }
 
 // One entry per instruction set, each with the whole per-sample pipeline compiled in.
