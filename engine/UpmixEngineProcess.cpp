@@ -187,24 +187,22 @@ HALVANE_PATH_INLINE void UpmixEngine::mixMonitorAndStems (const BlockIo& io, int
 
     // The monitor shows one mode, or crossfades from the one shown to the one asked for.
     // Stems sound only in the bed mode. Showing the bed alone, the bed rows go out as they are.
-    if (! bedShown)
+    if (! bedShown && shownMonitor == incomingMonitor)
+    {
+        // Another mode, steady: its two channels and silence, and no stems.
+        const auto pair = monitorPair (shownMonitor);
+        std::copy (pair.left, pair.left + count, k.monitored[0]);
+        std::copy (pair.right, pair.right + count, k.monitored[1]);
+        for (int ch = 2; ch < bedChannelCount; ++ch)
+            std::fill (k.monitored[ch], k.monitored[ch] + count, 0.0f);
+        for (auto& stem : stems)
+            std::fill (stem, stem + count, 0.0f);
+    }
+    else if (! bedShown)
     {
         float stemWeights[chunkSize];
-        if (shownMonitor == incomingMonitor)
-        {
-            // Another mode, steady: its two channels and silence, and no stems.
-            const auto pair = monitorPair (shownMonitor);
-            std::copy (pair.left, pair.left + count, k.monitored[0]);
-            std::copy (pair.right, pair.right + count, k.monitored[1]);
-            for (int ch = 2; ch < bedChannelCount; ++ch)
-                std::fill (k.monitored[ch], k.monitored[ch] + count, 0.0f);
-            std::fill (stemWeights, stemWeights + count, 0.0f);
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-                stemWeights[i] = showMonitor (i, bedRows);
-        }
+        for (int i = 0; i < count; ++i)
+            stemWeights[i] = showMonitor (i, bedRows);
         for (auto& stem : stems)
             for (int i = 0; i < count; ++i)
                 stem[i] = stemWeights[i] == 1.0f ? stem[i] : stemWeights[i] != 0.0f ? stem[i] * stemWeights[i]
