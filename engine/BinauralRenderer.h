@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -134,11 +135,10 @@ private:
 HALVANE_PATH_INLINE void BinauralRenderer::takeChunk (int speaker, const float* x, int count)
 {
     auto& line = lines[speaker];
-    // The chunk follows the line's n samples: a sample read `offset` samples back from
-    // instant i is window[n + i - offset].
-    float* const window = line.samples.data() + line.length;
+    // The chunk follows the line's samples.
+    float* const chunk = line.samples.data() + line.length;
     for (int i = 0; i < count; ++i)
-        window[i] = std::fabs (x[i]) < silenceThreshold ? 0.0f : x[i];
+        chunk[i] = std::fabs (x[i]) < silenceThreshold ? 0.0f : x[i];
     line.taken += count;
 }
 
@@ -146,6 +146,8 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, int count)
 {
     auto& line = lines[speaker];
     const int32_t n = line.length;
+    // The chunk follows the line's n samples: a sample read `offset` samples back from
+    // instant i is window[n + i - offset].
     float* const window = line.samples.data();
 
     const EarPath* const paths[2] { &leftPaths[speaker], &rightPaths[speaker] };
@@ -191,7 +193,7 @@ HALVANE_PATH_INLINE void BinauralRenderer::shadowEars (int count)
     using Mask = typename ShadowVectors<shadowWidth>::Mask;
     static_assert (shadowLaneCount % shadowWidth == 0);
     constexpr int vectors = shadowLaneCount / shadowWidth;
-    Lanes state[vectors], g[vectors], amount[vectors];
+    Lanes state[(std::size_t) vectors], g[(std::size_t) vectors], amount[(std::size_t) vectors];
     for (int lane = 0; lane < shadowLaneCount; ++lane)
     {
         const EarPath* const path = lanePath (lane);

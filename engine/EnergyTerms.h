@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 namespace hvup::engine
 {
 /** A chunk's terms of the block's energy sums, a row per sum: at instant i, what the sum adds
     for that sample, computed exactly as the sum itself would. The rows are filled over the
     chunk side by side; the sums then add them in time order. */
-template <int span>
+template <std::size_t span>
 struct EnergyTerms
 {
     // ITU downmix against the input.

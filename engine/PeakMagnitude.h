@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -47,7 +48,7 @@ HALVANE_PATH_INLINE Value peakMagnitude (const Value* x, int count, Value start)
     using Vector = typename Lanes::Vector;
     constexpr int width = (int) (sizeof (Vector) / sizeof (Value));
     constexpr int vectors = 4; // independent running peaks, so that no step waits for the last
-    Value starts[width];
+    Value starts[(std::size_t) width];
     std::fill (std::begin (starts), std::end (starts), start);
     Vector peaks[vectors];
     for (auto& p : peaks)
