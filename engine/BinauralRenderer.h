@@ -156,7 +156,8 @@ HALVANE_PATH_INLINE void BinauralRenderer::readEars (int speaker, int count)
         const float frac = paths[ear]->readFraction;
         const float* const newer = window + n - paths[ear]->readOffset;
         const float* const older = newer - 1;
-        // A shadowed ear's signal goes straight to its lane of the shadow recursions.
+        // A shadowed ear's signal goes straight to its lane of the shadow recursions. (One loop
+        // writing through a pointer chosen between the two rows ran a quarter slower.)
         if (const int lane = laneOf[ear][speaker]; lane >= 0)
             for (int i = 0; i < count; ++i)
                 laneInput[lane][i] = (1.0f - frac) * newer[i] + frac * older[i];

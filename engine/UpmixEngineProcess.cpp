@@ -304,7 +304,6 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
     // before any of it is written); the block's first chunk runs its own.
     const int firstCount = std::min (chunkSize, io.numSamples);
     readInput (io, 0, firstCount, k.inL, k.inR);
-    k.pendingLevelTerms = 0;
     filterLowBands (k.inL, k.inR, k.lowL, k.lowR, firstCount);
     for (int chunkStart = 0; chunkStart < io.numSamples; chunkStart += chunkSize)
     {
@@ -346,6 +345,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         sumEnergies (count, acc);
     }
     addLevelTerms (0, k.pendingLevelTerms, acc.heightEnergy, acc.midEnergy);
+    k.pendingLevelTerms = 0;
 }
 
 // One entry per instruction set, each with the whole per-sample pipeline compiled in.
