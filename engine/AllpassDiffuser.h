@@ -73,44 +73,58 @@ public:
         The output may be the input buffer. */
     HALVANE_PATH_INLINE void processBlock (const float* input, float* output, int count)
     {
-        const float* source = input;
-        for (int s = 0; s < stageCount; ++s)
+        // Each stage reads one row and writes another that nothing else points into, so its
+        // loop runs as plain vectors with no overlap to test for.
+        float rows[2][piece];
+        for (int start = 0; start < count; start += piece)
         {
-            float* const buffer = stageData[s];
-            const int32_t length = stageLength[s];
-            if (length == 0)
-                continue;
-            int32_t w = writePositions[s];
-            for (int done = 0; done < count;)
-            {
-                // Up to the end of the buffer the positions run straight, with no wrap to test.
-                const int segment = std::min (count - done, (int) (length - w));
-                const float* x = source + done;
-                float* y = output + done;
-                float* b = buffer + w;
-                for (int j = 0; j < segment; ++j)
-                {
-                    const float in = x[j];
-                    const float out = b[j] - g * in;
-                    const float stored = in + g * out;
-                    b[j] = flushToZero (stored);
-                    y[j] = out;
-                }
-                done += segment;
-                w += segment;
-                if (w == length)
-                    w = 0;
-            }
-            writePositions[s] = w;
-            source = output;
+            const int n = std::min (piece, count - start);
+            runStage<false> (0, input + start, rows[0], n);
+            runStage<false> (1, rows[0], rows[1], n);
+            runStage<true> (2, rows[1], output + start, n);
         }
-        if (source != output) // no stage ran
-            std::copy (input, input + count, output);
-        for (int j = 0; j < count; ++j)
-            output[j] = flushToZero (output[j]);
     }
 
 private:
+    static constexpr int piece = 64;
+    static_assert (stageCount == 3);
+
+    /** One stage over n samples; the last stage's output is flushed as process() flushes its result. */
+    template <bool flushOutput>
+    HALVANE_PATH_INLINE void runStage (int s, const float* __restrict source, float* __restrict target, int n)
+    {
+        float* __restrict const buffer = stageData[s];
+        const int32_t length = stageLength[s];
+        if (length == 0) // not set up: the stage passes its input
+        {
+            for (int j = 0; j < n; ++j)
+                target[j] = flushOutput ? flushToZero (source[j]) : source[j];
+            return;
+        }
+        int32_t w = writePositions[s];
+        for (int done = 0; done < n;)
+        {
+            // Up to the end of the buffer the positions run straight, with no wrap to test.
+            const int segment = std::min (n - done, (int) (length - w));
+            const float* __restrict x = source + done;
+            float* __restrict y = target + done;
+            float* __restrict b = buffer + w;
+            for (int j = 0; j < segment; ++j)
+            {
+                const float in = x[j];
+                const float out = b[j] - g * in;
+                const float stored = in + g * out;
+                b[j] = flushToZero (stored);
+                y[j] = flushOutput ? flushToZero (out) : out;
+            }
+            done += segment;
+            w += segment;
+            if (w == length)
+                w = 0;
+        }
+        writePositions[s] = w;
+    }
+
     double sampleRate = 48000.0;
     float g = 0.6f;
     std::vector<float> buffers[stageCount];

@@ -7,6 +7,7 @@
 #include "EngineLowBands.h"
 #include "GlideRows.h"
 #include "SvfPair.h"
+#include "SvfQuad.h"
 #include "UpmixEngine.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderDirect (int count)
     }
 }
 
+template <typename Lanes>
 HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count, int aheadCount)
 {
     auto& k = scratch;
@@ -76,23 +78,38 @@ HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count, int aheadC
     // The next chunk's LFE band runs in the same loop: it depends on nothing but its input, so
     // the two filters' recursions overlap instead of queueing.
     float highL[chunkSize], highR[chunkSize];
-    const bool highPassActive = verticalHighPass[0].active;
-    SvfPair highPass1 (verticalHighPass[0].section1, verticalHighPass[1].section1);
-    SvfPair highPass2 (verticalHighPass[0].section2, verticalHighPass[1].section2);
-    LowBands aheadBands (*this);
-    for (int n = 0; n < count; ++n)
+    LowBands<Lanes> aheadBands (*this);
+    if (! verticalHighPass[0].active)
     {
-        float hL = k.ambL[n], hR = k.ambR[n];
-        if (highPassActive)
-        {
-            const auto h = highPass2.highPass (highPass1.highPass (SvfPair::Double2 { hL, hR }));
-            hL = (float) h[0];
-            hR = (float) h[1];
-        }
-        highL[n] = hL;
-        highR[n] = hR;
-        if (n < aheadCount)
+        std::copy (k.ambL, k.ambL + count, highL);
+        std::copy (k.ambR, k.ambR + count, highR);
+        for (int n = 0; n < aheadCount; ++n)
             aheadBands.next (k.aheadL[n], k.aheadR[n], k.aheadLowL[n], k.aheadLowR[n]);
+    }
+    else
+    {
+        // Both sections' left/right pairs in one quad: lanes 0 and 1 run the first section at
+        // instant n while lanes 2 and 3 run the second at instant n - 1, on the first's output.
+        SvfQuad<Lanes> highPass (verticalHighPass[0].section1, verticalHighPass[1].section1,
+                                 verticalHighPass[0].section2, verticalHighPass[1].section2);
+        Double2 first = highPass.template pairHighPass<0> (Double2 { k.ambL[0], k.ambR[0] });
+        for (int n = 1; n < count; ++n)
+        {
+            Lanes input;
+            join (Double2 { k.ambL[n], k.ambR[n] }, first, input);
+            const Lanes both = highPass.highPass (input);
+            first = lowHalf (both);
+            const Double2 second = highHalf (both);
+            highL[n - 1] = (float) second[0];
+            highR[n - 1] = (float) second[1];
+            if (n - 1 < aheadCount)
+                aheadBands.next (k.aheadL[n - 1], k.aheadR[n - 1], k.aheadLowL[n - 1], k.aheadLowR[n - 1]);
+        }
+        const Double2 last = highPass.template pairHighPass<1> (first);
+        highL[count - 1] = (float) last[0];
+        highR[count - 1] = (float) last[1];
+        if (count - 1 < aheadCount)
+            aheadBands.next (k.aheadL[count - 1], k.aheadR[count - 1], k.aheadLowL[count - 1], k.aheadLowR[count - 1]);
     }
 
     float exclude[chunkSize], dropVoxes[chunkSize], surrounds[chunkSize], rears[chunkSize], offPhases[chunkSize], heightRears[chunkSize];

@@ -5,9 +5,9 @@
 namespace hvup::engine
 {
 /** One trapezoidal step of a state-variable section's two integrators, for one channel or,
-    with the same arithmetic lane by lane, for a pair. */
-template <typename Value>
-inline void svfStep (Value x, Value& ic1, Value& ic2, double a1, double a2, double a3, Value& band, Value& low)
+    with the same arithmetic lane by lane, for several (sharing a design or each with its own). */
+template <typename Value, typename Coefficient>
+HALVANE_PATH_INLINE void svfStep (Value x, Value& ic1, Value& ic2, Coefficient a1, Coefficient a2, Coefficient a3, Value& band, Value& low)
 {
     const Value d = x - ic2;
     band = a1 * ic1 + a2 * d;

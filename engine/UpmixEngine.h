@@ -132,17 +132,22 @@ private:
         bool writeLfeStem = false;
         int numSamples = 0;
     };
+    /** Lanes: how the filters that run as quads hold their four lanes (Double4 or Double2x2). */
+    template <typename Lanes>
     void renderBlock (const BlockIo& io, BlockAccumulators& acc);
     void renderBlockBaseline (const BlockIo& io, BlockAccumulators& acc);
     void renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc);
     void renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc);
+    template <typename Lanes>
     struct LowBands;
+    template <typename Lanes>
     void filterLowBands (const float* inL, const float* inR, double* lowL, double* lowR, int count);
     void analyseAndExtract (int count, BlockAccumulators& acc);
     /** Adds instants [from, to) of the last chunk's height and mid terms to their sums, in time order. */
     void addLevelTerms (int from, int to, double& height, double& mid) const;
     void renderDirect (int count);
     /** Also runs the LFE band of the next chunk's aheadCount samples (none at a block's end). */
+    template <typename Lanes>
     void renderAmbienceFeeds (int count, int aheadCount);
     void diffuseAndShape (int count);
     void assembleBed (int count);

@@ -292,6 +292,7 @@ HALVANE_PATH_INLINE void UpmixEngine::addLevelTerms (int from, int to, double& h
     }
 }
 
+template <typename Lanes>
 HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccumulators& acc)
 {
     // While any component is (or is fading) out of the bed, the bed is computed channel by channel.
@@ -304,7 +305,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
     // before any of it is written); the block's first chunk runs its own.
     const int firstCount = std::min (chunkSize, io.numSamples);
     readInput (io, 0, firstCount, k.inL, k.inR);
-    filterLowBands (k.inL, k.inR, k.lowL, k.lowR, firstCount);
+    filterLowBands<Lanes> (k.inL, k.inR, k.lowL, k.lowR, firstCount);
     for (int chunkStart = 0; chunkStart < io.numSamples; chunkStart += chunkSize)
     {
         const int count = std::min (chunkSize, io.numSamples - chunkStart);
@@ -319,7 +320,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         readInput (io, chunkStart + count, aheadCount, k.aheadL, k.aheadR);
         analyseAndExtract (count, acc);
         renderDirect (count);
-        renderAmbienceFeeds (count, aheadCount);
+        renderAmbienceFeeds<Lanes> (count, aheadCount);
         diffuseAndShape (count);
         assembleBed (count);
 
@@ -349,9 +350,9 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
 }
 
 // One entry per instruction set, each with the whole per-sample pipeline compiled in.
-void UpmixEngine::renderBlockBaseline (const BlockIo& io, BlockAccumulators& acc) { renderBlock (io, acc); }
-HALVANE_TARGET_AVX2 void UpmixEngine::renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc) { renderBlock (io, acc); }
-HALVANE_TARGET_AVX512 void UpmixEngine::renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc) { renderBlock (io, acc); }
+void UpmixEngine::renderBlockBaseline (const BlockIo& io, BlockAccumulators& acc) { renderBlock<Double2x2> (io, acc); }
+HALVANE_TARGET_AVX2 void UpmixEngine::renderBlockAvx2 (const BlockIo& io, BlockAccumulators& acc) { renderBlock<Double4> (io, acc); }
+HALVANE_TARGET_AVX512 void UpmixEngine::renderBlockAvx512 (const BlockIo& io, BlockAccumulators& acc) { renderBlock<Double4> (io, acc); }
 
 void UpmixEngine::process (const float* const* input, int numInputChannels,
                            float* const* bed, int numBedChannels,
