@@ -145,6 +145,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderAmbienceFeeds (int count, int aheadC
     }
 }
 
+template <typename Lanes>
 HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
 {
     auto& k = scratch;
@@ -160,8 +161,8 @@ HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
     }
 
     // High cuts on the rears and heights; the sides are never high-cut. Each left/right pair
-    // shares one design, and the three pairs run side by side, sample by sample, so that their
-    // recursions overlap instead of queueing.
+    // shares one design; the rears run as a pair and the four heights as one quad, side by side,
+    // sample by sample, so that their recursions overlap instead of queueing.
     float* const rearL = k.feeds[2];
     float* const rearR = k.feeds[3];
     float* const topFrontL = k.feeds[4];
@@ -171,8 +172,7 @@ HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
     const bool rearActive = rearHighCut[0].active;
     const bool heightActive = heightHighCut[0].active;
     SvfPair rear (rearHighCut[0].section1, rearHighCut[1].section1);
-    SvfPair topFront (heightHighCut[0].section1, heightHighCut[1].section1);
-    SvfPair topRear (heightHighCut[2].section1, heightHighCut[3].section1);
+    SvfQuad<Lanes> heights (heightHighCut[0].section1, heightHighCut[1].section1, heightHighCut[2].section1, heightHighCut[3].section1);
     for (int n = 0; n < count; ++n)
     {
         if (rearActive)
@@ -183,8 +183,10 @@ HALVANE_PATH_INLINE void UpmixEngine::diffuseAndShape (int count)
         }
         if (heightActive)
         {
-            const auto f = topFront.lowPass (SvfPair::Double2 { topFrontL[n], topFrontR[n] });
-            const auto r = topRear.lowPass (SvfPair::Double2 { topRearL[n], topRearR[n] });
+            Lanes x;
+            join (Double2 { topFrontL[n], topFrontR[n] }, Double2 { topRearL[n], topRearR[n] }, x);
+            const Lanes y = heights.lowPass (x);
+            const Double2 f = lowHalf (y), r = highHalf (y);
             topFrontL[n] = (float) f[0];
             topFrontR[n] = (float) f[1];
             topRearL[n] = (float) r[0];

@@ -149,6 +149,7 @@ private:
     /** Also runs the LFE band of the next chunk's aheadCount samples (none at a block's end). */
     template <typename Lanes>
     void renderAmbienceFeeds (int count, int aheadCount);
+    template <typename Lanes>
     void diffuseAndShape (int count);
     void assembleBed (int count);
     void readInput (const BlockIo& io, int chunkStart, int count, float* inL, float* inR);

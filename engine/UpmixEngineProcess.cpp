@@ -321,7 +321,7 @@ HALVANE_PATH_INLINE void UpmixEngine::renderBlock (const BlockIo& io, BlockAccum
         analyseAndExtract (count, acc);
         renderDirect (count);
         renderAmbienceFeeds<Lanes> (count, aheadCount);
-        diffuseAndShape (count);
+        diffuseAndShape<Lanes> (count);
         assembleBed (count);
 
         glideOutputControls (count);
