@@ -55,10 +55,8 @@ struct SvfQuad
     template <int half>
     HALVANE_PATH_INLINE Double2 pairHighPass (Double2 x)
     {
-        Double2 pairIc1 = half == 0 ? lowHalf (ic1) : highHalf (ic1);
-        Double2 pairIc2 = half == 0 ? lowHalf (ic2) : highHalf (ic2);
         const auto pick = [] (Lanes v) { return half == 0 ? lowHalf (v) : highHalf (v); };
-        Double2 band, low;
+        Double2 pairIc1 = pick (ic1), pairIc2 = pick (ic2), band, low;
         svfStep (x, pairIc1, pairIc2, pick (a1), pick (a2), pick (a3), band, low);
         if (half == 0)
         {
