@@ -62,7 +62,7 @@ void BrellwickHalvaneUpmixProcessor::setStateInformation (const void* data, int 
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
-    if (! restored.isValid() || hvup::hasRepeatedPropertyNames (restored))
+    if (! restored.isValid() || hvup::hasRepeatedPropertyNames (restored) || hvup::hasOversizedExponent (restored))
         return;
     if (! restored.hasType (stateType))
     {

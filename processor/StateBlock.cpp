@@ -170,6 +170,51 @@ bool hasRepeatedPropertyNames (const juce::ValueTree& tree)
     return false;
 }
 
+namespace
+{
+bool hasOversizedExponent (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    bool digits = false, point = false;
+    for (;; ++p)
+    {
+        if (p.isDigit())
+            digits = true;
+        else if (*p == '.' && ! point)
+            point = true;
+        else
+            break;
+    }
+    if (! digits || (*p != 'e' && *p != 'E'))
+        return false;
+
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+    int significant = 0;
+    for (; p.isDigit(); ++p)
+        ++significant;
+    return significant > 9;
+}
+} // namespace
+
+bool hasOversizedExponent (const juce::ValueTree& tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (hasOversizedExponent (tree[tree.getPropertyName (i)].toString()))
+            return true;
+
+    for (const auto& child : tree)
+        if (hasOversizedExponent (child))
+            return true;
+    return false;
+}
+
 void writeStateBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)
 {
     if (auto xml = state.createXml())

@@ -36,6 +36,12 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     value while writing back the last, so the caller ignores the block whole. */
 bool hasRepeatedPropertyNames (const juce::ValueTree& tree);
 
+/** True when some attribute of the tree, read as a number the way the framework reads one
+    (spaces, a sign, digits with at most one point, then "e" or "E"), has an exponent of more than
+    nine digits after its leading zeros. The framework adds such an exponent up in an int, which
+    overflows; the writer never writes more than three, so the caller ignores the block whole. */
+bool hasOversizedExponent (const juce::ValueTree& tree);
+
 /** True when the first `numBytes` bytes (or the text up to its first zero byte), taken to be
     well-formed UTF-8, hold an overlong encoding of a character. */
 bool hasOverlongUtf8 (const char* text, size_t numBytes) noexcept;

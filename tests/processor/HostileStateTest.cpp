@@ -155,12 +155,21 @@ TEST_F (HostileBlocks, MarkupBeyondTheLimitsIsIgnoredQuickly)
         { "an attribute given twice", declaration + "<PARAMETERS><PARAM id=\"separation\" value=\"10\" value=\"90\"/></PARAMETERS>" },
         { "a slot naming a parameter twice",
           declaration + "<PARAMETERS><AB active=\"1\"><SLOT index=\"1\" valid=\"1\" separation=\"0.2\" separation=\"0.9\"/></AB></PARAMETERS>" },
+        // The framework's number reader would overflow an int adding up these exponents.
+        { "a value with a ten-digit exponent", declaration + "<PARAMETERS><PARAM id=\"separation\" value=\"1e-0004000000000\"/></PARAMETERS>" },
+        { "a slot value with a ten-digit exponent",
+          declaration + "<PARAMETERS><AB active=\"1\"><SLOT index=\"1\" valid=\"1\" separation=\"0.E6666668653\"/></AB></PARAMETERS>" },
     };
     for (const auto& [name, text] : cases)
     {
         restore (processor, blockOf (text));
         expectUnchanged (name);
     }
+    // Nine digits after the leading zeros still read, and only a number has an exponent.
+    juce::ValueTree readable ("PARAM");
+    readable.setProperty ("a", "-1.5e-000000000999999999", nullptr).setProperty ("b", " +7E+999999999", nullptr);
+    readable.setProperty ("c", "e1234567890", nullptr).setProperty ("d", ".e1234567890", nullptr);
+    EXPECT_FALSE (hvup::hasOversizedExponent (readable));
     // Linear work only: a few hundred milliseconds even in a sanitizer build.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
 }
