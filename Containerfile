@@ -8,7 +8,7 @@ COPY . /src
 WORKDIR /src
 RUN bash tools/install-deps.sh \
     && bash tools/build.sh /src/build -DCMAKE_BUILD_TYPE=Release -- halvane-upmix \
-    && install -m 0755 /src/build/tools/halvane-upmix/halvane-upmix /usr/local/bin/halvane-upmix \
+    && install -m 0755 /src/build/renderer/halvane-upmix /usr/local/bin/halvane-upmix \
     && rm -rf /src/build
 
 WORKDIR /catalogue

@@ -49,7 +49,7 @@ LV2_PATH="$lv2_dir" lv2info "$uri" | awk '
 echo "  parameters declared: $(grep -c 'a lv2:Parameter' "$lv2_dir/$product.lv2/dsp.ttl")"
 
 echo
-renderer=build/tools/halvane-upmix/halvane-upmix
+renderer=build/renderer/halvane-upmix
 if [ $# -gt 0 ]; then
   echo "== Offline upmix of $* =="
   "$renderer" "$@"

@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-3}
-renderer="$build/tools/halvane-upmix/halvane-upmix"
+renderer="$build/renderer/halvane-upmix"
 [ -x "$renderer" ] || { echo "bench: $renderer not built (tools/build.sh build -DCMAKE_BUILD_TYPE=Release -- halvane-upmix)" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "bench: ffmpeg is not installed" >&2; exit 1; }
 

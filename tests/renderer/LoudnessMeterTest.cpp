@@ -1,7 +1,7 @@
 // The renderer's loudness meter against FFmpeg's ebur128 filter, on a 5.1 programme where
 // both apply the same BS.1770-4 weights (FL FR FC 1.0, SL SR 1.41, LFE left out).
 #include "ExternalTools.h"
-#include "tools/halvane-upmix/LoudnessMeter.h"
+#include "renderer/render/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ExternalTools.h"
 #include "HostedPlugin.h"
 #include "support/BassAndNoiseProgramme.h"
-#include "tools/halvane-upmix/ExtensibleWavWriter.h"
+#include "renderer/output/ExtensibleWavWriter.h"
 
 #include <gtest/gtest.h>
 

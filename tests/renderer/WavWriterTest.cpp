@@ -1,7 +1,7 @@
 // The WAV writer checked from outside: ffprobe must name the channels and sox must decode
 // the exact samples, for each sample format, for RF64, and at the edges of full scale.
 #include "ExternalTools.h"
-#include "tools/halvane-upmix/ExtensibleWavWriter.h"
+#include "renderer/output/ExtensibleWavWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,202 @@
+#include "renderer/catalogue/CatalogueMerge.h"
+
+#include "renderer/catalogue/Manifest.h"
+#include "renderer/catalogue/Sidecar.h"
+#include "renderer/catalogue/WorkerSummary.h"
+
+#include <cmath>
+#include <iostream>
+#include <map>
+
+namespace hvup::render
+{
+namespace
+{
+/** What the catalogue amounts to once every worker's latest word on each output is in. */
+struct Catalogue
+{
+    juce::StringArray summaries;
+    std::map<juce::String, JobRecord> latest; // by output path
+    std::vector<ManifestJob> notRun;          // with --manifest: its jobs that no summary mentions
+    int rendered = 0, upToDate = 0, failed = 0;
+    double audioSeconds = 0.0, renderSeconds = 0.0;
+    juce::int64 firstStartMs = 0, lastEndMs = 0;
+};
+
+juce::int64 timeMs (const juce::String& iso)
+{
+    return juce::Time::fromISO8601 (iso).toMilliseconds();
+}
+
+void readSummary (const juce::File& file, Catalogue& catalogue)
+{
+    juce::StringArray lines;
+    file.readLines (lines);
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].trim().isEmpty())
+            continue;
+        const auto json = juce::JSON::parse (lines[i]);
+        if (! json.isObject() || json["output"].toString().isEmpty())
+        {
+            // A worker killed while writing leaves at most its last line short.
+            std::cerr << "halvane-upmix: " << file.getFullPathName() << ":" << (i + 1) << ": not a job record; skipped" << std::endl;
+            continue;
+        }
+        const auto record = jobRecordFromJson (json);
+        const auto started = timeMs (record.startedAt), finished = timeMs (record.finishedAt);
+        catalogue.firstStartMs = catalogue.firstStartMs == 0 ? started : std::min (catalogue.firstStartMs, started);
+        catalogue.lastEndMs = std::max (catalogue.lastEndMs, finished);
+
+        auto& slot = catalogue.latest[record.output];
+        if (slot.output.isEmpty() || timeMs (slot.finishedAt) <= finished)
+            slot = record;
+    }
+}
+
+void count (Catalogue& catalogue)
+{
+    for (const auto& [output, record] : catalogue.latest)
+    {
+        if (record.status == "failed")
+        {
+            ++catalogue.failed;
+            continue;
+        }
+        ++(record.status == "rendered" ? catalogue.rendered : catalogue.upToDate);
+        catalogue.audioSeconds += record.audioSeconds;
+        catalogue.renderSeconds += record.renderSeconds;
+    }
+}
+
+juce::String hours (double seconds)
+{
+    return juce::String (seconds / 3600.0, 4);
+}
+
+juce::String formatText (const Catalogue& c)
+{
+    juce::String text;
+    text << "catalogue: " << static_cast<int> (c.latest.size()) << " jobs in " << c.summaries.size() << " worker summaries\n";
+    text << "  rendered " << c.rendered << ", up to date " << c.upToDate << ", failed " << c.failed << "\n";
+    text << "  audio " << hours (c.audioSeconds) << " h, render time " << hours (c.renderSeconds) << " h (summed over jobs), wall clock "
+         << juce::String (static_cast<double> (c.lastEndMs - c.firstStartMs) / 1000.0, 1) << " s\n";
+    if (! c.notRun.empty())
+    {
+        text << "not run " << static_cast<int> (c.notRun.size()) << " (in the manifest, in no summary)\n";
+        for (const auto& job : c.notRun)
+            text << "  line " << job.lineNumber << ": " << job.output.getFullPathName() << "\n";
+    }
+    if (c.failed > 0)
+    {
+        text << "failures\n";
+        for (const auto& [output, r] : c.latest)
+            if (r.status == "failed")
+                text << "  line " << r.line << ": " << r.error << "\n";
+    }
+    juce::String warnings;
+    for (const auto& [output, r] : c.latest)
+        if (r.status != "failed" && ! r.qcPass)
+            warnings << "  " << output << ": " << r.verdict << ": " << r.warnings.joinIntoString ("; ") << "\n";
+    if (warnings.isNotEmpty())
+        text << "QC warnings\n"
+             << warnings;
+    return text;
+}
+
+juce::String formatJson (const Catalogue& c)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("program", "halvane-upmix");
+    root->setProperty ("version", JucePlugin_VersionString);
+    root->setProperty ("summaries", c.summaries);
+    root->setProperty ("jobs", static_cast<int> (c.latest.size()));
+    root->setProperty ("rendered", c.rendered);
+    root->setProperty ("upToDate", c.upToDate);
+    root->setProperty ("failed", c.failed);
+    root->setProperty ("audioSeconds", std::round (c.audioSeconds * 1000.0) / 1000.0);
+    root->setProperty ("audioHours", c.audioSeconds / 3600.0);
+    root->setProperty ("renderSeconds", std::round (c.renderSeconds * 1000.0) / 1000.0);
+    root->setProperty ("wallSeconds", static_cast<double> (c.lastEndMs - c.firstStartMs) / 1000.0);
+
+    juce::Array<juce::var> failures, warnings;
+    for (const auto& [output, r] : c.latest)
+    {
+        if (r.status == "failed")
+        {
+            auto* f = new juce::DynamicObject();
+            f->setProperty ("line", r.line);
+            f->setProperty ("input", r.input);
+            f->setProperty ("output", output);
+            f->setProperty ("error", r.error);
+            failures.add (f);
+        }
+        else if (! r.qcPass)
+        {
+            auto* w = new juce::DynamicObject();
+            w->setProperty ("line", r.line);
+            w->setProperty ("output", output);
+            w->setProperty ("verdict", r.verdict);
+            w->setProperty ("warnings", r.warnings);
+            warnings.add (w);
+        }
+    }
+    juce::Array<juce::var> notRun;
+    for (const auto& job : c.notRun)
+    {
+        auto* n = new juce::DynamicObject();
+        n->setProperty ("line", job.lineNumber);
+        n->setProperty ("input", job.input.getFullPathName());
+        n->setProperty ("output", job.output.getFullPathName());
+        notRun.add (n);
+    }
+    root->setProperty ("notRun", notRun);
+    root->setProperty ("failures", failures);
+    root->setProperty ("qcWarnings", warnings);
+    return juce::JSON::toString (juce::var (root), false, 6) + "\n";
+}
+} // namespace
+
+int mergeReports (const CommandLine& options)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options.mergeReports);
+    Catalogue catalogue;
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jsonl");
+    files.sort();
+    for (const auto& file : files)
+    {
+        catalogue.summaries.add (file.getFileName());
+        readSummary (file, catalogue);
+    }
+    if (catalogue.latest.empty())
+    {
+        std::cerr << "halvane-upmix: " << folder.getFullPathName() << ": no job records in *.jsonl files" << std::endl;
+        return 2;
+    }
+    count (catalogue);
+    if (options.manifest.isNotEmpty())
+    {
+        const auto manifest = readManifest (juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest));
+        for (const auto& message : manifest.errors)
+            std::cerr << "halvane-upmix: " << message << std::endl;
+        if (! manifest.errors.isEmpty())
+            return 2;
+        for (const auto& job : manifest.jobs)
+            if (catalogue.latest.count (job.output.getFullPathName()) == 0)
+                catalogue.notRun.push_back (job);
+    }
+    std::cout << formatText (catalogue);
+
+    if (options.reportPath.isNotEmpty())
+    {
+        juce::String error;
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.reportPath);
+        if (! writeTextAtomically (target, formatJson (catalogue), error))
+        {
+            std::cerr << "halvane-upmix: " << target.getFullPathName() << ": " << error << std::endl;
+            return 1;
+        }
+    }
+    return catalogue.failed > 0 || ! catalogue.notRun.empty() ? 1 : 0;
+}
+} // namespace hvup::render

@@ -1,0 +1,146 @@
+#include "renderer/catalogue/Sidecar.h"
+
+#include "renderer/cli/BatchRender.h"
+#include "renderer/output/PendingOutput.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace hvup::render
+{
+namespace
+{
+bool sameOutputs (const juce::var& recorded, const RenderTargets& targets)
+{
+    const auto files = filesOf (targets);
+    const auto* list = recorded.getArray();
+    if (list == nullptr || list->size() != files.size())
+        return false;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& entry = list->getReference (i);
+        if (entry["path"].toString() != files[i].getFullPathName() || ! files[i].existsAsFile()
+            || static_cast<juce::int64> (entry["sizeBytes"]) != files[i].getSize())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeTextAtomically (const juce::File& target, const juce::String& text, juce::String& error)
+{
+    PendingOutput pending (true);
+    const auto temporary = pending.add (target, error);
+    if (temporary.isEmpty())
+        return false;
+    {
+        juce::FileOutputStream out ((juce::File (temporary)));
+        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr) || (out.flush(), out.getStatus().failed()))
+        {
+            error = "cannot write the report: " + out.getStatus().getErrorMessage();
+            return false;
+        }
+    }
+    juce::String failed;
+    return pending.commit (failed, error);
+}
+
+bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, juce::String& error)
+{
+    juce::FileInputStream stream (input);
+    if (! stream.openedOk())
+    {
+        error = stream.getStatus().getErrorMessage();
+        return false;
+    }
+    fingerprint.sizeBytes = stream.getTotalLength();
+    fingerprint.sha256 = juce::SHA256 (stream).toHexString();
+    return true;
+}
+
+juce::String settingsFingerprint (const juce::StringArray& parameterIds, const RenderRequest& request)
+{
+    // The exact bits of each value, so that no rounding in a printed form hides a change.
+    juce::String text;
+    text << "format=" << static_cast<int> (request.format) << ";stems=" << (request.targets.stems ? 1 : 0)
+         << ";monitor=" << static_cast<int> (request.monitor);
+    // A loudness target changes the written samples; measuring alone only adds to the report.
+    if (request.normalisation.has_value())
+        text << ";loudnessTarget=" << juce::String (request.normalisation->targetLufs, 6) << ";truePeakMax="
+             << juce::String (request.normalisation->truePeakMaxDbtp, 6);
+    text << ";loudness=" << (request.measureLoudness ? 1 : 0);
+    for (size_t i = 0; i < request.parameterValues.size(); ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &request.parameterValues[i], sizeof (bits));
+        text << ";" << parameterIds[static_cast<int> (i)] << "=" << juce::String::toHexString (static_cast<juce::int64> (bits));
+    }
+    return juce::SHA256 (text.toUTF8()).toHexString();
+}
+
+juce::File sidecarFor (const juce::File& output)
+{
+    return output.getSiblingFile (output.getFileName() + ".json");
+}
+
+bool isUpToDate (const RenderRequest& request, const juce::String& settings, SidecarRecord& record)
+{
+    const auto sidecar = juce::JSON::parse (sidecarFor (request.targets.bed).loadFileAsString());
+    const auto& input = sidecar["input"];
+    if (sidecar["program"].toString() != "halvane-upmix" || sidecar["version"].toString() != JucePlugin_VersionString
+        || sidecar["settingsSha256"].toString() != settings || input["path"].toString() != request.input.getFullPathName()
+        || static_cast<juce::int64> (input["sizeBytes"]) != request.input.getSize() || ! sameOutputs (sidecar["outputs"], request.targets))
+        return false;
+
+    InputFingerprint now;
+    juce::String ignored;
+    if (! fingerprintInput (request.input, now, ignored) || now.sha256 != input["sha256"].toString())
+        return false;
+
+    const auto& report = sidecar["report"];
+    const auto& summary = report["summary"];
+    record.renderedAt = sidecar["renderedAt"].toString();
+    record.renderSeconds = sidecar["renderSeconds"];
+    record.audioSeconds = static_cast<double> (report["lengthSamples"]) / juce::jmax (1.0, static_cast<double> (report["sampleRate"]));
+    record.verdict = summary["verdict"].toString();
+    record.warnings.clear();
+    if (const auto* warnings = summary["warnings"].getArray())
+        for (const auto& w : *warnings)
+            record.warnings.add (w.toString());
+    record.qcPass = record.warnings.isEmpty();
+    return true;
+}
+
+bool writeSidecar (const FileReport& report, const InputFingerprint& input, const juce::String& settings, double renderSeconds,
+                   juce::String& error)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("program", "halvane-upmix");
+    root->setProperty ("version", JucePlugin_VersionString);
+
+    auto* inputObject = new juce::DynamicObject();
+    inputObject->setProperty ("path", report.input);
+    inputObject->setProperty ("sizeBytes", input.sizeBytes);
+    inputObject->setProperty ("sha256", input.sha256);
+    root->setProperty ("input", inputObject);
+    root->setProperty ("settingsSha256", settings);
+
+    juce::Array<juce::var> outputs;
+    for (const auto& file : filesOf (report.targets))
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("path", file.getFullPathName());
+        o->setProperty ("sizeBytes", file.getSize());
+        outputs.add (o);
+    }
+    root->setProperty ("outputs", outputs);
+    root->setProperty ("renderedAt", juce::Time::getCurrentTime().toISO8601 (true));
+    root->setProperty ("renderSeconds", std::round (renderSeconds * 1000.0) / 1000.0);
+    root->setProperty ("report", fileReportJson (report));
+
+    return writeTextAtomically (sidecarFor (report.targets.bed), juce::JSON::toString (juce::var (root), false, 6) + "\n", error);
+}
+} // namespace hvup::render

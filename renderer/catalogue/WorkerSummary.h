@@ -1,0 +1,48 @@
+#pragma once
+
+#include "renderer/catalogue/Shard.h"
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+
+namespace hvup::render
+{
+/** How one manifest job ended in one worker's run. */
+struct JobRecord
+{
+    int line = 0;
+    juce::String input, output;
+    juce::String status;                // "rendered", "upToDate" or "failed"
+    juce::String startedAt, finishedAt; // ISO 8601
+    double seconds = 0.0;               // this run's wall time for the job, checks included
+    double renderSeconds = 0.0;         // the render's wall time (as recorded, for a job up to date)
+    double audioSeconds = 0.0;
+    juce::String verdict; // the QC badge's text; empty for a failed job
+    bool qcPass = false;
+    juce::StringArray warnings;
+    juce::String error; // "FILE: cause" for a failed job
+};
+
+juce::var toJson (const JobRecord& record);
+JobRecord jobRecordFromJson (const juce::var& json);
+
+/** One worker's summary: a JSON Lines file, one job a line, appended as each job ends (so a
+    worker that starts again adds to it). Safe to call from the render threads. */
+class WorkerSummary
+{
+public:
+    /** The file for this shard in `folder`: summary-INDEX-of-COUNT.jsonl. */
+    static juce::File fileFor (const juce::File& folder, const Shard& shard);
+
+    /** Creates the folder when needed and opens the file for appending. */
+    bool open (const juce::File& folder, const Shard& shard, juce::String& error);
+
+    /** Writes the record as one line and flushes it. */
+    void append (const JobRecord& record);
+
+private:
+    std::mutex mutex;
+    std::unique_ptr<juce::FileOutputStream> stream;
+};
+} // namespace hvup::render

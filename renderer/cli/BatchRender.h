@@ -1,0 +1,20 @@
+#pragma once
+
+#include "renderer/cli/CommandLine.h"
+#include "renderer/render/ParameterSettings.h"
+#include "renderer/render/RenderJob.h"
+
+namespace hvup::render
+{
+/** Renders every input of the command line (or the demo programme when there is none)
+    with the given parameter values, in parallel, and prints the QC summaries. Returns the
+    process exit status: 0 when every file rendered, 1 when one failed, 130 when interrupted. */
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor);
+
+/** The files a render to `bed` writes: the bed, and with `stems` NAME-direct.wav,
+    NAME-ambience.wav and NAME-lfe.wav beside it. */
+RenderTargets targetsFor (const juce::File& bed, bool stems);
+
+/** Every file of a render's targets: the bed, then the stems when there are any. */
+juce::Array<juce::File> filesOf (const RenderTargets& targets);
+} // namespace hvup::render

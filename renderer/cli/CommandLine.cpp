@@ -1,0 +1,295 @@
+#include "renderer/cli/CommandLine.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace hvup::render
+{
+namespace
+{
+/** A plain decimal number such as -23 or -1.5, nothing else. */
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto digits = text.trim().toStdString();
+    char* end = nullptr;
+    value = std::strtod (digits.c_str(), &end);
+    return ! digits.empty() && end == digits.c_str() + digits.size() && std::isfinite (value);
+}
+
+bool parseBits (const juce::String& text, SampleFormat& format)
+{
+    if (text == "16")
+        format = SampleFormat::int16;
+    else if (text == "24")
+        format = SampleFormat::int24;
+    else if (text == "32f")
+        format = SampleFormat::float32;
+    else
+        return false;
+    return true;
+}
+/** What the options write into while the command line is read. */
+struct OptionTarget
+{
+    CommandLine& o;
+    std::optional<double> targetLufs, truePeakMaxDbtp;
+};
+
+/** Takes an option's value (the name as typed, for messages); returns an error, or nothing. */
+using ValueHandler = juce::String (*) (OptionTarget&, const juce::String& name, const juce::String& value);
+
+/** One option: up to two names; a flag sets its field, any other option takes a value. */
+struct Option
+{
+    const char* names[2];
+    bool CommandLine::*flag;
+    ValueHandler takeValue;
+};
+
+juce::String storeIn (juce::String& field, const juce::String& value)
+{
+    field = value;
+    return {};
+}
+
+juce::String parseDecibels (const juce::String& name, const juce::String& value, double lowest, double highest, const char* range,
+                            std::optional<double>& field)
+{
+    double number = 0.0;
+    if (! parseNumber (value, number))
+        return name + " " + value + ": not a number";
+    if (number > highest || number < lowest)
+        return name + " " + value + ": out of range (" + range + ")";
+    field = number;
+    return {};
+}
+
+const Option options[] {
+    { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
+    { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         return parseBits (v, t.o.format) ? juce::String() : "--bits " + v + ": unknown bit depth; valid: 16, 24, 32f";
+     } },
+    { { "--stems", nullptr }, &CommandLine::stems, nullptr },
+    { { "--loudness", nullptr }, &CommandLine::measureLoudness, nullptr },
+    { { "--preset", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.preset, v); } },
+    { { "--set", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         if (! v.containsChar ('=') || v.startsWithChar ('='))
+             return "--set " + v + ": expected ID=VALUE";
+         t.o.assignments.add ({ v.upToFirstOccurrenceOf ("=", false, false).trim(), v.fromFirstOccurrenceOf ("=", false, false).trim(), "--set " + v });
+         return juce::String();
+     } },
+    { { "--monitor", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         t.o.assignments.add ({ "monitor", v.trim(), "--monitor " + v });
+         return juce::String();
+     } },
+    { { "--jobs", "-j" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         if (! v.containsOnly ("0123456789") || v.isEmpty() || v.getIntValue() < 1 || v.length() > 4)
+             return "--jobs " + v + ": expected a whole number from 1 to 9999";
+         t.o.jobs = v.getIntValue();
+         return juce::String();
+     } },
+    { { "--report", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         t.o.reportPath = v;
+         return v.isEmpty() ? juce::String ("--report needs a file name") : juce::String();
+     } },
+    { { "--loudness-target", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return parseDecibels (name, v, -70.0, 0.0, "-70 to 0 LUFS", t.targetLufs);
+     } },
+    { { "--true-peak-max", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return parseDecibels (name, v, -60.0, 6.0, "-60 to 6 dBTP", t.truePeakMaxDbtp);
+     } },
+    { { "--manifest", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.manifest, v); } },
+    { { "--shard", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.shard, v); } },
+    { { "--shard-count", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.shardCount, v); } },
+    { { "--summary-dir", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.summaryDir, v); } },
+    { { "--merge-reports", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.mergeReports, v); } },
+    { { "--quiet", "-q" }, &CommandLine::quiet, nullptr },
+    { { "--force", "-f" }, &CommandLine::force, nullptr },
+    { { "--list-parameters", nullptr }, &CommandLine::listParameters, nullptr },
+    { { "--list-presets", nullptr }, &CommandLine::listPresets, nullptr },
+    { { "--help", "-h" }, &CommandLine::help, nullptr },
+    { { "--version", nullptr }, &CommandLine::version, nullptr },
+};
+
+const Option* findOption (const juce::String& name)
+{
+    for (const auto& option : options)
+        for (const char* optionName : option.names)
+            if (optionName != nullptr && name == optionName)
+                return &option;
+    return nullptr;
+}
+
+/** The checks that concern several options together; an error, or nothing. */
+juce::String checkCombination (OptionTarget& t, const juce::StringArray& arguments)
+{
+    auto& o = t.o;
+    if (t.truePeakMaxDbtp.has_value() && ! t.targetLufs.has_value())
+        return "--true-peak-max applies with --loudness-target only";
+    if (t.targetLufs.has_value())
+        o.normalisation = NormalisationRequest { *t.targetLufs, t.truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
+
+    juce::String error;
+    if (o.output.isEmpty() && arguments.contains ("-o"))
+        error = "-o needs a file or folder name";
+    if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
+        error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
+        error = "--summary-dir needs --manifest";
+    return error;
+}
+} // namespace
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
+{
+    ParsedCommandLine parsed;
+    OptionTarget target { parsed.options, {}, {} };
+    bool onlyInputsFollow = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& arg = arguments[i];
+        if (onlyInputsFollow || ! arg.startsWith ("-") || arg == "-")
+        {
+            parsed.options.inputs.add (arg);
+            continue;
+        }
+        if (arg == "--")
+        {
+            onlyInputsFollow = true;
+            continue;
+        }
+
+        // Options written --name=value are split here; the rest take the next argument.
+        const bool hasInlineValue = arg.startsWith ("--") && arg.containsChar ('=');
+        const auto name = hasInlineValue ? arg.upToFirstOccurrenceOf ("=", false, false) : arg;
+        const auto* option = findOption (name);
+        if (option == nullptr)
+        {
+            parsed.error = "unknown option " + name + " (see --help)";
+            return parsed;
+        }
+        if (option->flag != nullptr)
+        {
+            if (hasInlineValue)
+            {
+                parsed.error = name + " takes no value";
+                return parsed;
+            }
+            parsed.options.*(option->flag) = true;
+            continue;
+        }
+        if (! hasInlineValue && i + 1 >= arguments.size())
+        {
+            parsed.error = name + " needs a value";
+            return parsed;
+        }
+        const auto value = hasInlineValue ? arg.fromFirstOccurrenceOf ("=", false, false) : arguments[++i];
+        if (const auto error = option->takeValue (target, name, value); error.isNotEmpty())
+        {
+            parsed.error = error;
+            return parsed;
+        }
+    }
+
+    parsed.error = checkCombination (target, arguments);
+    return parsed;
+}
+
+juce::String usageText()
+{
+    return R"(Usage: halvane-upmix [INPUT...] [-o OUTPUT] [options]
+
+Upmixes stereo or mono files (WAV, RF64, W64, AIFF, FLAC, Ogg Vorbis, Opus, MP3, CAF; any
+sample rate) to a 7.1.4 bed (one 12-channel WAV: FL FR FC LFE BL BR SL SR TFL TFR TBL TBR)
+with )" JucePlugin_Name R"(, exactly as the plug-in renders them in a DAW with the same
+settings. With no INPUT it renders a built-in 20-second demo programme to
+halvane-demo-714.wav in the current folder.
+
+Output:
+  -o, --output PATH     the output file for one input, the output folder for several
+                        (default: beside each input; see File naming)
+  --bits 16|24|32f      sample format (default 24-bit integer)
+  --stems               also write the direct, ambience and LFE stems (NAME-direct.wav,
+                        NAME-ambience.wav, NAME-lfe.wav), rendered with the stem buses active:
+                        bed plus stems add up to the full render
+  -f, --force           overwrite existing output files (never an input)
+  --report FILE.json    write the QC summary with a per-second timeline as JSON
+  --loudness            also measure loudness (BS.1770-4: integrated, range, maximum
+                        momentary and short-term) and true peak of the input and the bed,
+                        in the summary and the report; costs several times the render
+  --loudness-target LUFS
+                        scale the bed and every stem by one gain so that the bed's
+                        integrated loudness (BS.1770-4) reaches LUFS; renders twice
+                        (measure, then write), measuring as --loudness. No limiter: a file whose true peak would
+                        exceed --true-peak-max fails, with the highest target that fits
+  --true-peak-max DBTP  the true-peak limit for --loudness-target (default -1.0 dBTP)
+
+Settings:
+  --preset NAME|INDEX   apply a factory preset (see --list-presets)
+  --set ID=VALUE        set a parameter in its own units, as a choice name, or on/off
+                        (see --list-parameters); applied after the preset, in order
+  --monitor MODE        render a monitor mode: "7.1.4 Bed" (default), "ITU Downmix",
+                        "Exact Source" or "Binaural"; other than the bed, a stereo file
+  --list-parameters     list every parameter: ID, name, range, default, choices
+  --list-presets        list the factory presets
+
+Catalogues:
+  --manifest FILE.csv   render the jobs of a CSV manifest, one a line after the header
+                        "input,output[,preset][,ID...]" (ID: a parameter, values as for --set;
+                        an empty cell keeps the command line's setting). Relative paths are
+                        relative to the manifest's folder. Any malformed line: nothing renders.
+                        A job is skipped when its output's report OUTPUT.json records the same
+                        input (size and SHA-256), settings and program version (--force renders
+                        it again); other outputs are replaced. The report is written after the
+                        output, each atomically, so a worker stopped at any moment can restart
+  --summary-dir DIR     append one JSON line per job (status, timings, QC verdict) to
+                        DIR/summary-INDEX-of-COUNT.jsonl
+  --merge-reports DIR   combine the summaries in DIR into one catalogue report: counts,
+                        failures with their causes, QC warnings, audio hours, render time
+                        (with --report FILE.json also as JSON; with --manifest FILE.csv also
+                        the jobs that no summary mentions)
+  --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
+                        Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
+                        (Kubernetes Indexed Job) with the count from --shard-count N or
+                        HALVANE_SHARD_COUNT; else SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN,
+                        SLURM_ARRAY_TASK_STEP and SLURM_ARRAY_TASK_COUNT (Slurm job array)
+
+Running:
+  -j, --jobs N          files rendered at once (default: one per core)
+  -q, --quiet           no progress bar (it is shown only on a terminal anyway)
+  -h, --help            this text
+  --version             the program's version
+  --                    every argument after it is an input, even one that starts with -
+
+File naming:
+  The bed of INPUT.wav (or .aif, .aiff, .flac) is INPUT-714.wav, written beside the input
+  or into the folder that -o names. A monitor mode other than the bed names the file
+  INPUT-itu-downmix.wav, INPUT-source.wav or INPUT-binaural.wav. -o names the output file
+  itself when there is one input; it names a folder (created if missing) when there are
+  several inputs, when it is an existing folder, or when it ends in "/". With --stems the
+  bed BED.wav takes BED-direct.wav, BED-ambience.wav and BED-lfe.wav beside it. Files are
+  written under a temporary name and renamed when complete. Past 4 GiB a file is RF64.
+
+Examples:
+  halvane-upmix song.wav
+                        one file: writes song-714.wav beside song.wav
+  halvane-upmix -o upmix/ album/*.flac
+                        a folder of files: one 7.1.4 file per input in upmix/
+  halvane-upmix --stems -o song-bed.wav song.wav
+                        stems: song-bed.wav plus song-bed-direct.wav,
+                        song-bed-ambience.wav and song-bed-lfe.wav
+  halvane-upmix --preset "Wide Cinematic" --set lfeGain=-3 song.wav
+                        a factory preset, then one parameter changed
+  halvane-upmix --report song-qc.json --bits 32f song.wav
+                        a 32-bit float render and its QC report as JSON
+
+Exit status:
+  0    every file rendered
+  1    a file failed (the others are still rendered)
+  2    a command-line error; nothing was rendered
+  130  interrupted (Ctrl-C or SIGTERM); unfinished files are not written
+  A failed or interrupted render leaves no output file.
+)";
+}
+} // namespace hvup::render

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "renderer/output/ExtensibleWavWriter.h"
+#include "renderer/render/Normalisation.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace hvup::render
+{
+/** One `--set ID=VALUE` (or `--monitor MODE`, which is `--set monitor=MODE`). */
+struct Assignment
+{
+    juce::String id;
+    juce::String value;
+    juce::String asTyped; // for error messages
+};
+
+/** Everything the command line asks for. */
+struct CommandLine
+{
+    juce::StringArray inputs;
+    juce::String output; // -o: a file for one input, a folder for several
+    SampleFormat format = SampleFormat::int24;
+    bool stems = false;
+    juce::String preset;                 // --preset NAME or index; empty: none
+    juce::Array<Assignment> assignments; // in command-line order
+    int jobs = 0;                        // 0: one per core
+    bool quiet = false;
+    bool force = false;
+    juce::String reportPath;
+    std::optional<NormalisationRequest> normalisation; // --loudness-target, --true-peak-max
+    bool measureLoudness = false;                      // --loudness
+    bool listParameters = false;
+    bool listPresets = false;
+    bool help = false;
+    bool version = false;
+    juce::String manifest;     // --manifest FILE: the jobs of a CSV manifest
+    juce::String shard;        // --shard INDEX/COUNT
+    juce::String shardCount;   // --shard-count N, with JOB_COMPLETION_INDEX
+    juce::String summaryDir;   // --summary-dir DIR: this worker's JSON Lines summary
+    juce::String mergeReports; // --merge-reports DIR: the workers' summaries to combine
+};
+
+struct ParsedCommandLine
+{
+    CommandLine options;
+    juce::String error; // empty when the command line is valid
+};
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);
+
+juce::String usageText();
+} // namespace hvup::render

@@ -1,0 +1,284 @@
+#include "renderer/cli/ReportFormat.h"
+
+#include <cmath>
+
+namespace hvup::render
+{
+namespace
+{
+juce::String db (float value)
+{
+    return juce::String (value, 1);
+}
+
+juce::String bitsText (SampleFormat format)
+{
+    return format == SampleFormat::float32 ? "32-bit float" : juce::String (bitsPerSample (format)) + "-bit";
+}
+
+/** Rounds for the JSON file so that floats do not print with nine spurious digits. */
+juce::var rounded (float value, int decimals = 2)
+{
+    const double scale = std::pow (10.0, decimals);
+    return std::round (static_cast<double> (value) * scale) / scale;
+}
+
+juce::var readingsJson (const QcReadings& r, bool stems)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("ituMatchPercent", rounded (r.ituMatchPercent));
+    o->setProperty ("downmixErrorDb", rounded (r.downmixErrorDb));
+    o->setProperty ("monoCompatibility", rounded (r.monoCompatibility, 3));
+    o->setProperty ("unityResidualDb", stems ? rounded (r.unityResidualDb, 1) : juce::var());
+    o->setProperty ("qcPass", r.qcPass);
+    return o;
+}
+
+juce::var peaksJson (const juce::StringArray& names, const std::vector<float>& peaks)
+{
+    auto* o = new juce::DynamicObject();
+    for (int c = 0; c < names.size(); ++c)
+        o->setProperty (names[c], rounded (peaks[static_cast<size_t> (c)]));
+    return o;
+}
+
+/** Loudness in LUFS (or LU, dB) with one decimal; silence reads "-inf". */
+juce::String lufsText (double value)
+{
+    return std::isfinite (value) ? juce::String (value, 1) : juce::String ("-inf");
+}
+
+/** JSON has no infinity: the loudness of silence is null. */
+juce::var lufsJson (double value)
+{
+    return std::isfinite (value) ? juce::var (std::round (value * 100.0) / 100.0) : juce::var();
+}
+
+juce::var loudnessJson (const LoudnessFigures& f, const juce::StringArray& channelNames)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("integratedLufs", lufsJson (f.integratedLufs));
+    o->setProperty ("loudnessRangeLu", lufsJson (f.rangeLu));
+    o->setProperty ("maxMomentaryLufs", lufsJson (f.maxMomentaryLufs));
+    o->setProperty ("maxShortTermLufs", lufsJson (f.maxShortTermLufs));
+    o->setProperty ("truePeakDbtp", lufsJson (f.truePeakDbtpOverall));
+    auto* perChannel = new juce::DynamicObject();
+    for (int c = 0; c < channelNames.size() && c < static_cast<int> (f.truePeakDbtp.size()); ++c)
+        perChannel->setProperty (channelNames[c], lufsJson (f.truePeakDbtp[static_cast<size_t> (c)]));
+    o->setProperty ("truePeakDbtpPerChannel", perChannel);
+    return o;
+}
+
+juce::StringArray inputChannelNames (int numChannels)
+{
+    return numChannels == 1 ? juce::StringArray { "M" } : juce::StringArray { "L", "R" };
+}
+
+juce::StringArray bedChannelNamesOf (const QcSummary& qc, size_t numChannels)
+{
+    juce::StringArray names;
+    for (int c = 0; c < static_cast<int> (numChannels); ++c)
+        names.add (qc.channelNames[c]);
+    return names;
+}
+
+/** The change in integrated loudness that the upmix made, bed against input, not counting
+    the normalisation gain. */
+double loudnessChange (const RenderResult& r)
+{
+    return r.outputLoudness.front().integratedLufs - r.inputLoudness.integratedLufs - r.normalisationGainDb.value_or (0.0);
+}
+
+juce::String loudnessLine (const char* label, const LoudnessFigures& f)
+{
+    juce::String text;
+    text << "  " << label << lufsText (f.integratedLufs) << " LUFS  (range " << lufsText (f.rangeLu) << " LU, max momentary "
+         << lufsText (f.maxMomentaryLufs) << ", max short-term " << lufsText (f.maxShortTermLufs) << " LUFS)\n";
+    return text;
+}
+
+juce::String truePeakLine (const char* label, const LoudnessFigures& f, const juce::StringArray& names)
+{
+    juce::String text;
+    text << "  " << label << lufsText (f.truePeakDbtpOverall) << " dBTP  (";
+    for (int c = 0; c < names.size(); ++c)
+    {
+        if (c > 0 && c % 6 == 0)
+            text << "\n                     ";
+        else if (c > 0)
+            text << " ";
+        text << names[c] << " " << lufsText (f.truePeakDbtp[static_cast<size_t> (c)]);
+    }
+    text << ")\n";
+    return text;
+}
+
+juce::var outputsJson (const RenderTargets& targets)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("bed", targets.bed.getFullPathName());
+    if (targets.stems)
+    {
+        o->setProperty ("direct", targets.direct.getFullPathName());
+        o->setProperty ("ambience", targets.ambience.getFullPathName());
+        o->setProperty ("lfe", targets.lfe.getFullPathName());
+    }
+    return o;
+}
+
+juce::var fileJson (const FileReport& report)
+{
+    const auto& r = report.result;
+    const auto& qc = r.qc;
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("input", report.input);
+    o->setProperty ("ok", r.ok);
+    if (! r.ok)
+    {
+        o->setProperty ("error", r.errorFile + ": " + r.error);
+        return o;
+    }
+    o->setProperty ("outputs", outputsJson (report.targets));
+    o->setProperty ("sampleRate", r.sampleRate);
+    o->setProperty ("lengthSamples", r.lengthInSamples);
+    o->setProperty ("inputChannels", r.inputChannels);
+    o->setProperty ("sampleFormat", bitsText (report.format));
+
+    auto* settings = new juce::DynamicObject();
+    for (const auto& key : r.settings.getAllKeys())
+        settings->setProperty (key, r.settings[key]);
+    o->setProperty ("settings", settings);
+
+    auto* summary = new juce::DynamicObject();
+    summary->setProperty ("channels", qc.channelNames);
+    summary->setProperty ("peakDbfs", peaksJson (qc.channelNames, qc.peakDb));
+    juce::StringArray clipped;
+    for (int c = 0; c < qc.channelNames.size(); ++c)
+        if (qc.clipped[static_cast<size_t> (c)])
+            clipped.add (qc.channelNames[c]);
+    summary->setProperty ("clippedChannels", clipped);
+    summary->setProperty ("inputClip", qc.inputClip);
+    summary->setProperty ("end", readingsJson (qc.last, qc.stemsActive));
+    summary->setProperty ("worst", readingsJson (qc.worst, qc.stemsActive));
+    summary->setProperty ("verdict", verdictText (qc));
+    summary->setProperty ("warnings", qc.warnings);
+    o->setProperty ("summary", summary);
+
+    const LoudnessFigures notMeasured;
+    const auto& bedLoudness = r.loudnessMeasured ? r.outputLoudness.front() : notMeasured;
+    if (r.loudnessMeasured)
+    {
+        const auto bedNames = bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size());
+        auto* loudness = new juce::DynamicObject();
+        loudness->setProperty ("input", loudnessJson (r.inputLoudness, inputChannelNames (r.inputChannels)));
+        loudness->setProperty ("bed", loudnessJson (bedLoudness, bedNames));
+        loudness->setProperty ("changeLu", lufsJson (loudnessChange (r)));
+        o->setProperty ("loudness", loudness);
+    }
+    if (r.normalisationGainDb.has_value())
+    {
+        auto* normalisation = new juce::DynamicObject();
+        normalisation->setProperty ("targetLufs", lufsJson (report.normalisation->targetLufs));
+        normalisation->setProperty ("truePeakMaxDbtp", lufsJson (report.normalisation->truePeakMaxDbtp));
+        // Unrounded: a reader can scale a render by exactly this gain.
+        normalisation->setProperty ("gainDb", *r.normalisationGainDb);
+        o->setProperty ("normalisation", normalisation);
+    }
+
+    juce::Array<juce::var> timeline;
+    for (const auto& second : qc.timeline)
+    {
+        auto* s = new juce::DynamicObject();
+        s->setProperty ("second", second.second);
+        s->setProperty ("peakDbfs", peaksJson (qc.channelNames, second.peakDb));
+        s->setProperty ("clip", second.clip);
+        s->setProperty ("worst", readingsJson (second.worst, qc.stemsActive));
+        const auto at = static_cast<size_t> (second.second);
+        if (r.loudnessMeasured)
+        {
+            auto* shortTerm = new juce::DynamicObject();
+            if (at < r.inputLoudness.shortTermLufsPerSecond.size())
+                shortTerm->setProperty ("input", lufsJson (r.inputLoudness.shortTermLufsPerSecond[at]));
+            if (at < bedLoudness.shortTermLufsPerSecond.size())
+                shortTerm->setProperty ("bed", lufsJson (bedLoudness.shortTermLufsPerSecond[at]));
+            s->setProperty ("shortTermLufs", shortTerm);
+        }
+        timeline.add (s);
+    }
+    o->setProperty ("timeline", timeline);
+    return o;
+}
+} // namespace
+
+juce::String formatSummary (const FileReport& report)
+{
+    const auto& r = report.result;
+    const auto& qc = r.qc;
+    juce::String text;
+    text << report.input << " -> " << report.targets.bed.getFullPathName() << "\n";
+    if (report.targets.stems)
+        text << "  stems: " << report.targets.direct.getFileName() << ", " << report.targets.ambience.getFileName() << ", "
+             << report.targets.lfe.getFileName() << "\n";
+    text << "  " << juce::roundToInt (r.sampleRate) << " Hz, " << juce::String (static_cast<double> (r.lengthInSamples) / r.sampleRate, 3)
+         << " s (" << r.lengthInSamples << " samples), " << bitsText (report.format) << "\n";
+
+    text << "  peak dBFS         ";
+    for (int c = 0; c < qc.channelNames.size(); ++c)
+    {
+        if (c > 0 && c % 6 == 0)
+            text << "\n                    ";
+        text << " " << qc.channelNames[c] << " " << db (qc.peakDb[static_cast<size_t> (c)]);
+    }
+    text << "\n";
+
+    juce::StringArray clipped;
+    for (int c = 0; c < qc.channelNames.size(); ++c)
+        if (qc.clipped[static_cast<size_t> (c)])
+            clipped.add (qc.channelNames[c]);
+    text << "  clipping           " << (clipped.isEmpty() ? juce::String ("none") : clipped.joinIntoString (", "))
+         << (qc.inputClip ? "  (the input itself exceeds full scale)" : "") << "\n";
+
+    text << "  ITU match          " << juce::String (qc.last.ituMatchPercent, 1) << " %  (lowest " << juce::String (qc.worst.ituMatchPercent, 1) << " %)\n";
+    text << "  downmix error      " << db (qc.last.downmixErrorDb) << " dB  (furthest " << db (qc.worst.downmixErrorDb) << " dB)\n";
+    text << "  mono compatibility " << juce::String (qc.last.monoCompatibility, 2) << "  (lowest " << juce::String (qc.worst.monoCompatibility, 2) << ")\n";
+    if (qc.stemsActive)
+        text << "  bed + stems - full " << db (qc.worst.unityResidualDb) << " dB  (largest)\n";
+    else
+        text << "  bed + stems - full n/a (no stems rendered)\n";
+    if (r.loudnessMeasured)
+    {
+        const auto& bedLoudness = r.outputLoudness.front();
+        text << loudnessLine ("loudness input     ", r.inputLoudness);
+        text << loudnessLine ("loudness bed       ", bedLoudness);
+        if (r.normalisationGainDb.has_value())
+            text << "  normalised         " << (*r.normalisationGainDb >= 0.0 ? "+" : "") << lufsText (*r.normalisationGainDb)
+                 << " dB on the bed and every stem, to " << lufsText (report.normalisation->targetLufs) << " LUFS (true-peak limit "
+                 << lufsText (report.normalisation->truePeakMaxDbtp) << " dBTP)\n";
+        text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input" << (r.normalisationGainDb.has_value() ? ", before normalisation" : "") << ")\n";
+        text << truePeakLine ("true peak input    ", r.inputLoudness, inputChannelNames (r.inputChannels));
+        text << truePeakLine ("true peak bed      ", bedLoudness, bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size()));
+    }
+    text << "  verdict            " << verdictText (qc);
+    if (! qc.pass)
+        text << ": " << qc.warnings.joinIntoString ("; ");
+    text << "\n";
+    return text;
+}
+
+juce::String formatJsonReport (const std::vector<FileReport>& reports)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("program", "halvane-upmix");
+    root->setProperty ("version", JucePlugin_VersionString);
+    juce::Array<juce::var> files;
+    for (const auto& report : reports)
+        files.add (fileJson (report));
+    root->setProperty ("files", files);
+    return juce::JSON::toString (juce::var (root), false, 6) + "\n";
+}
+
+juce::var fileReportJson (const FileReport& report)
+{
+    return fileJson (report);
+}
+} // namespace hvup::render

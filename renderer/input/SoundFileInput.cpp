@@ -1,0 +1,222 @@
+#include "renderer/input/ProgrammeSource.h"
+
+#include "renderer/input/AnnouncedLength.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace hvup::render
+{
+namespace
+{
+struct SndfileCloser
+{
+    void operator() (SNDFILE* f) const noexcept { sf_close (f); }
+};
+using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+juce::String truncationText (juce::int64 announced, juce::int64 held)
+{
+    return "truncated: header announces " + juce::String (announced) + " frames, file holds " + juce::String (held);
+}
+
+/** Bytes of one frame in an uncompressed file; 0 for compressed encodings. */
+int bytesPerFrame (const SF_INFO& info)
+{
+    int bytes = 0;
+    switch (info.format & SF_FORMAT_SUBMASK)
+    {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            bytes = 1;
+            break;
+        case SF_FORMAT_PCM_16:
+            bytes = 2;
+            break;
+        case SF_FORMAT_PCM_24:
+            bytes = 3;
+            break;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            bytes = 4;
+            break;
+        case SF_FORMAT_DOUBLE:
+            bytes = 8;
+            break;
+        default:
+            break;
+    }
+    return bytes * info.channels;
+}
+
+juce::String formatName (SNDFILE* file, int format)
+{
+    SF_FORMAT_INFO major {};
+    major.format = format & SF_FORMAT_TYPEMASK;
+    SF_FORMAT_INFO sub {};
+    sub.format = format & SF_FORMAT_SUBMASK;
+    if (sf_command (file, SFC_GET_FORMAT_INFO, &major, sizeof (major)) != 0 || sf_command (file, SFC_GET_FORMAT_INFO, &sub, sizeof (sub)) != 0)
+        return "unknown";
+    return juce::String (major.name) + ", " + sub.name;
+}
+
+/** What the first bytes say the file is, for an error about a file libsndfile refused. */
+juce::String containerGuess (const juce::File& file)
+{
+    juce::MemoryBlock head;
+    if (auto in = file.createInputStream())
+        in->readIntoMemoryBlock (head, 12);
+    const auto text = head.toString();
+    if (text.startsWith ("RIFF") || text.startsWith ("RF64"))
+        return "WAV";
+    if (text.startsWith ("FORM"))
+        return "AIFF";
+    if (text.startsWith ("caff"))
+        return "CAF";
+    if (text.startsWith ("fLaC"))
+        return "FLAC";
+    if (text.startsWith ("OggS"))
+        return "Ogg";
+    return "not an audio file format that can be read (WAV, RF64, W64, AIFF, FLAC, Ogg, Opus, MP3, CAF)";
+}
+
+struct OpenedFile
+{
+    SndfilePtr handle;
+    SF_INFO info {};
+};
+
+OpenedFile openChecked (const juce::File& file, juce::String& error)
+{
+    OpenedFile opened;
+    if (! file.exists())
+    {
+        error = "no such file";
+        return opened;
+    }
+    if (file.isDirectory())
+    {
+        error = "is a folder, not an audio file";
+        return opened;
+    }
+    if (! file.hasReadAccess())
+    {
+        error = "cannot be read (" + juce::String (std::strerror (EACCES)) + ")";
+        return opened;
+    }
+
+    SndfilePtr handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &opened.info));
+    if (handle == nullptr)
+    {
+        const int code = sf_error (nullptr);
+        const juce::String cause = juce::String (sf_strerror (nullptr)).trimCharactersAtEnd (".").toLowerCase();
+        if (code == SF_ERR_SYSTEM)
+            error = "cannot be read (" + cause + ")";
+        else if (code == SF_ERR_UNRECOGNISED_FORMAT)
+            error = "unsupported: " + containerGuess (file);
+        else
+            error = "unsupported: " + containerGuess (file) + " (" + cause + ")";
+        return opened;
+    }
+
+    const auto& info = opened.info;
+    if (info.channels > 2 || info.channels < 1)
+    {
+        error = juce::String (info.channels) + " channels; the upmix takes a mono or stereo file";
+        return opened;
+    }
+    if (info.samplerate <= 0 || info.samplerate > 1000000)
+    {
+        error = "has no valid sample rate";
+        return opened;
+    }
+
+    std::vector<char> log (16384, 0);
+    sf_command (handle.get(), SFC_GET_LOG_INFO, log.data(), static_cast<int> (log.size()) - 1);
+    if (const auto announced = announcedFramesBeyondFile (log.data(), bytesPerFrame (info)))
+        if (*announced > info.frames)
+        {
+            error = truncationText (*announced, info.frames);
+            return opened;
+        }
+
+    opened.handle = std::move (handle);
+    return opened;
+}
+
+class SoundFileSource final : public ProgrammeSource
+{
+public:
+    explicit SoundFileSource (OpenedFile f)
+        : file (std::move (f))
+    {}
+
+    int numChannels() const override { return file.info.channels; }
+    double sampleRate() const override { return file.info.samplerate; }
+    juce::int64 lengthInSamples() const override { return file.info.frames; }
+
+    bool read (juce::AudioBuffer<float>& destination, juce::int64 start, int numSamples) override
+    {
+        if (start != position)
+        {
+            if (sf_seek (file.handle.get(), start, SEEK_SET) != start)
+            {
+                lastError = "cannot seek to frame " + juce::String (start);
+                return false;
+            }
+            position = start;
+        }
+
+        const int channels = numChannels();
+        interleaved.resize (static_cast<size_t> (numSamples * channels));
+        const auto got = sf_readf_float (file.handle.get(), interleaved.data(), numSamples);
+        position += got;
+        if (got < numSamples)
+        {
+            // A compressed file (FLAC, say) whose stream ends before its header's length.
+            lastError = truncationText (file.info.frames, position);
+            return false;
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = destination.getWritePointer (c);
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = interleaved[static_cast<size_t> (i * channels + c)];
+        }
+        return true;
+    }
+
+    juce::String readError() const override { return lastError; }
+
+private:
+    OpenedFile file;
+    juce::int64 position = 0;
+    std::vector<float> interleaved;
+    juce::String lastError;
+};
+} // namespace
+
+std::unique_ptr<ProgrammeSource> openInputFile (const juce::File& file, juce::String& error)
+{
+    auto opened = openChecked (file, error);
+    if (opened.handle == nullptr)
+        return nullptr;
+    return std::make_unique<SoundFileSource> (std::move (opened));
+}
+
+bool inspectInputFile (const juce::File& file, InputInfo& info, juce::String& error)
+{
+    auto opened = openChecked (file, error);
+    if (opened.handle == nullptr)
+        return false;
+    info.numChannels = opened.info.channels;
+    info.sampleRate = opened.info.samplerate;
+    info.lengthInSamples = opened.info.frames;
+    info.formatName = formatName (opened.handle.get(), opened.info.format);
+    return true;
+}
+} // namespace hvup::render

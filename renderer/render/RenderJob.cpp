@@ -1,0 +1,439 @@
+#include "renderer/render/RenderJob.h"
+
+#include "renderer/output/BedFileChannels.h"
+#include "renderer/render/ChunkPipeline.h"
+#include "renderer/render/Interrupt.h"
+#include "renderer/render/LoudnessMeter.h"
+#include "renderer/output/PendingOutput.h"
+#include "renderer/input/ProgrammeSource.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace hvup::render
+{
+namespace
+{
+// Input is read, and output handed to the writing thread, this many host blocks at a time.
+constexpr int blocksPerRead = 16;
+constexpr size_t chunkSlots = 4;
+
+// Processors are built and torn down one at a time: construction registers timers and
+// parameter listeners with the framework, which expects the message thread's discipline.
+std::mutex processorLifetimeMutex;
+
+struct ProcessorDeleter
+{
+    void operator() (BrellwickHalvaneUpmixProcessor* p) const
+    {
+        std::lock_guard<std::mutex> lock (processorLifetimeMutex);
+        delete p;
+    }
+};
+using ProcessorPtr = std::unique_ptr<BrellwickHalvaneUpmixProcessor, ProcessorDeleter>;
+
+ProcessorPtr makeProcessor()
+{
+    std::lock_guard<std::mutex> lock (processorLifetimeMutex);
+    return ProcessorPtr (new BrellwickHalvaneUpmixProcessor());
+}
+
+juce::AudioProcessor::BusesLayout layoutFor (int inputChannels, bool stems)
+{
+    using Set = juce::AudioChannelSet;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (inputChannels == 1 ? Set::mono() : Set::stereo());
+    layout.outputBuses.add (Set::create7point1point4());
+    layout.outputBuses.add (stems ? Set::stereo() : Set::disabled());
+    layout.outputBuses.add (stems ? Set::stereo() : Set::disabled());
+    layout.outputBuses.add (stems ? Set::mono() : Set::disabled());
+    return layout;
+}
+
+/** One output file: its writer and which process-buffer channels it takes, in file order. */
+struct OutputFile
+{
+    juce::File target;
+    ExtensibleWavWriter writer;
+    std::vector<int> bufferChannels;
+};
+
+/** The names that give each channel of output file its loudness weight: the bed's own
+    channel names; L and R for a stereo stem, M for the mono LFE stem. */
+std::vector<std::string> meterChannelNames (bool bed, size_t numChannels, const juce::StringArray& allNames)
+{
+    if (bed)
+    {
+        std::vector<std::string> names;
+        for (size_t c = 0; c < numChannels; ++c)
+            names.push_back (allNames[static_cast<int> (c)].toStdString());
+        return names;
+    }
+    return numChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" };
+}
+
+/** A stretch of rendered audio on its way to the files: each file's channels in file
+    order, and the meters that the processor published after each of its blocks. */
+struct RenderedChunk
+{
+    struct Block
+    {
+        int numSamples = 0;
+        QcReadings readings;
+        bool inputClip = false;
+    };
+
+    juce::AudioBuffer<float> input;
+    std::vector<juce::AudioBuffer<float>> files;
+    std::vector<Block> blocks;
+    int numSamples = 0;
+};
+
+/** How one pass over the input runs: the gain given to every output, and whether the files
+    are written or only measured. */
+struct Pass
+{
+    float gain = 1.0f;
+    bool write = true;
+};
+
+/** The files one render writes, with the buffer channels each takes and the names of all
+    their channels in file order. */
+struct OutputPlan
+{
+    std::vector<std::unique_ptr<OutputFile>> outputs;
+    juce::StringArray channelNames;
+    std::uint32_t bedMask = bedChannelMask();
+};
+
+OutputPlan planOutputs (BrellwickHalvaneUpmixProcessor& p, const RenderRequest& request)
+{
+    // Where each file channel sits in the buffer that processBlock gets.
+    OutputPlan plan;
+    const auto bedLayout = p.getChannelLayoutOfBus (false, 0);
+    auto addOutput = [&plan] (const juce::File& target, std::vector<int> channels, const juce::StringArray& names) {
+        auto out = std::make_unique<OutputFile>();
+        out->target = target;
+        out->bufferChannels = std::move (channels);
+        plan.channelNames.addArray (names);
+        plan.outputs.push_back (std::move (out));
+    };
+
+    if (request.monitor == engine::MonitorMode::bed)
+    {
+        std::vector<int> channels;
+        juce::StringArray names;
+        for (const auto& channel : bedFileChannels())
+        {
+            channels.push_back (p.getChannelIndexInProcessBlockBuffer (false, 0, bedLayout.getChannelIndexForType (channel.busType)));
+            names.add (channel.wavName);
+        }
+        addOutput (request.targets.bed, channels, names);
+    }
+    else
+    {
+        // A monitor mode plays on the bed's first two channels and silences the others.
+        plan.bedMask = stereoChannelMask;
+        addOutput (request.targets.bed,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 0, 0), p.getChannelIndexInProcessBlockBuffer (false, 0, 1) },
+                   { "FL", "FR" });
+    }
+    if (request.targets.stems)
+    {
+        addOutput (request.targets.direct,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 1, 0), p.getChannelIndexInProcessBlockBuffer (false, 1, 1) },
+                   { "direct L", "direct R" });
+        addOutput (request.targets.ambience,
+                   { p.getChannelIndexInProcessBlockBuffer (false, 2, 0), p.getChannelIndexInProcessBlockBuffer (false, 2, 1) },
+                   { "ambience L", "ambience R" });
+        addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
+    }
+    return plan;
+}
+
+/** Opens every output's writer on a temporary file beside its target; false, with the file
+    and the reason in the result, if one cannot be opened. */
+bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest& request, double rate, RenderResult& result)
+{
+    juce::String error;
+    for (size_t i = 0; i < plan.outputs.size(); ++i)
+    {
+        auto& out = *plan.outputs[i];
+        const auto temporary = pending.add (out.target, error);
+        if (temporary.isEmpty())
+        {
+            result.errorFile = out.target.getFullPathName();
+            result.error = error;
+            return false;
+        }
+        WavLayout layout;
+        layout.sampleRate = static_cast<std::uint32_t> (juce::roundToInt (rate));
+        layout.numChannels = static_cast<int> (out.bufferChannels.size());
+        layout.channelMask = i == 0 ? plan.bedMask : (layout.numChannels == 1 ? lfeChannelMask : stereoChannelMask);
+        layout.format = request.format;
+        if (! out.writer.open (temporary.toStdString(), layout))
+        {
+            result.errorFile = out.target.getFullPathName();
+            result.error = out.writer.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+/** Loudness and true peak of the input and of every written file, measured after each chunk
+    is written, on two threads of their own: one measures the loudness of everything and the
+    true peaks of input and stems, the other the bed's true peak, whose oversampling of
+    twelve channels costs as much as all the rest. */
+struct LoudnessMeters
+{
+    LoudnessMeter input;
+    std::vector<std::unique_ptr<LoudnessMeter>> outputs;
+    LoudnessMeter bedPeaks;
+
+    LoudnessMeters (const OutputPlan& plan, int inputChannels, unsigned rate)
+        : input (inputChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" }, rate),
+          bedPeaks (meterChannelNames (true, plan.outputs[0]->bufferChannels.size(), plan.channelNames), rate, LoudnessMeter::Measures::truePeak)
+    {
+        for (size_t i = 0; i < plan.outputs.size(); ++i)
+            outputs.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, plan.outputs[i]->bufferChannels.size(), plan.channelNames), rate,
+                                                                i == 0 ? LoudnessMeter::Measures::loudness : LoudnessMeter::Measures::loudnessAndTruePeak));
+    }
+
+    bool measureLoudness (RenderedChunk& chunk)
+    {
+        input.add (chunk.input.getArrayOfReadPointers(), chunk.numSamples);
+        for (size_t i = 0; i < outputs.size(); ++i)
+            outputs[i]->add (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples);
+        return true;
+    }
+
+    bool measureBedPeaks (RenderedChunk& chunk)
+    {
+        bedPeaks.add (chunk.files[0].getArrayOfReadPointers(), chunk.numSamples);
+        return true;
+    }
+
+    void finish (RenderResult& result)
+    {
+        result.inputLoudness = input.finish();
+        result.outputLoudness.push_back (withTruePeaks (outputs[0]->finish(), bedPeaks.finish()));
+        for (size_t i = 1; i < outputs.size(); ++i)
+            result.outputLoudness.push_back (outputs[i]->finish());
+    }
+};
+
+/** Renders the whole input chunk by chunk into the pipeline's slots and hands each chunk on
+    to the writing and measuring threads; false, with the reason in the result, if reading
+    fails or the render is interrupted. */
+bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, const OutputPlan& plan,
+                   ChunkPipeline<RenderedChunk>& pipeline, RenderResult& result)
+{
+    const int inputChannels = source.numChannels();
+    const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    const int chunkCapacity = hostBlockSize * blocksPerRead;
+    juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
+    std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
+    juce::MidiBuffer midi;
+
+    const juce::int64 length = source.lengthInSamples();
+    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunkCapacity)
+    {
+        if (interrupted())
+        {
+            result.interrupted = true;
+            result.error = "interrupted; no output written";
+            return false;
+        }
+
+        auto* chunk = pipeline.acquire();
+        if (chunk == nullptr)
+            break; // the writer stopped; its error is reported by the caller
+
+        const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
+        auto& input = chunk->input;
+        if (! source.read (input, chunkStart, chunkLength))
+        {
+            result.error = source.readError().isNotEmpty() ? source.readError() : "read error at sample " + juce::String (chunkStart);
+            return false;
+        }
+
+        chunk->blocks.clear();
+        for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
+        {
+            const int n = std::min (hostBlockSize, chunkLength - offset);
+
+            // The processor renders straight into the chunk: each buffer channel that a
+            // file takes points at that file's channel; the others use scratch memory.
+            for (int c = 0; c < bufferChannels; ++c)
+                channelPointers[static_cast<size_t> (c)] = scratch.getWritePointer (c);
+            for (size_t i = 0; i < plan.outputs.size(); ++i)
+                for (size_t c = 0; c < plan.outputs[i]->bufferChannels.size(); ++c)
+                    channelPointers[static_cast<size_t> (plan.outputs[i]->bufferChannels[c])] = chunk->files[i].getWritePointer (static_cast<int> (c), offset);
+
+            juce::AudioBuffer<float> block (channelPointers.data(), bufferChannels, n);
+            for (int c = 0; c < inputChannels; ++c)
+                block.copyFrom (p.getChannelIndexInProcessBlockBuffer (true, 0, c), 0, input, c, offset, n);
+
+            p.processBlock (block, midi);
+
+            const auto& meters = p.getPublishedMeters();
+            chunk->blocks.push_back ({ n, readQcMeters (meters), meters.inputClip.load() });
+        }
+        chunk->numSamples = chunkLength;
+        pipeline.submit (chunk);
+    }
+    return true;
+}
+
+RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>& framesDone, const Pass& pass)
+{
+    RenderResult result;
+    result.errorFile = request.demo ? juce::String ("demo programme") : request.input.getFullPathName();
+
+    juce::String error;
+    auto source = request.demo ? makeDemoSource() : openInputFile (request.input, error);
+    if (source == nullptr)
+    {
+        result.error = error;
+        return result;
+    }
+    result.sampleRate = source->sampleRate();
+    result.lengthInSamples = source->lengthInSamples();
+    result.inputChannels = source->numChannels();
+
+    auto processor = makeProcessor();
+    applyParameterValues (*processor, request.parameterValues);
+    result.settings = describeSettings (*processor);
+
+    const bool stems = request.targets.stems;
+    if (! processor->setBusesLayout (layoutFor (source->numChannels(), stems)))
+    {
+        result.error = "the processor refused the bus layout for this input";
+        return result;
+    }
+    const double rate = source->sampleRate();
+    processor->prepareToPlay (rate, hostBlockSize);
+
+    auto& p = *processor;
+    auto plan = planOutputs (p, request);
+    auto& outputs = plan.outputs;
+    PendingOutput pending (request.force);
+    if (pass.write && ! openWriters (plan, pending, request, rate, result))
+        return result;
+
+    QcCollector qc (plan.channelNames, rate, stems && request.monitor == engine::MonitorMode::bed);
+    const int inputChannels = source->numChannels();
+    const int chunkCapacity = hostBlockSize * blocksPerRead;
+
+    std::vector<RenderedChunk> slots (chunkSlots);
+    for (auto& slot : slots)
+    {
+        slot.input.setSize (inputChannels, chunkCapacity);
+        for (auto& out : outputs)
+            slot.files.emplace_back (static_cast<int> (out->bufferChannels.size()), chunkCapacity);
+    }
+
+    LoudnessMeters loudness (plan, inputChannels, static_cast<unsigned> (juce::roundToInt (rate)));
+
+    // The first consumer thread applies the gain, converts and writes each chunk and takes
+    // its QC readings.
+    juce::String writeErrorFile, writeError;
+    auto writeChunk = [&] (RenderedChunk& chunk) {
+        if (pass.gain != 1.0f)
+            for (auto& file : chunk.files)
+                file.applyGain (0, chunk.numSamples, pass.gain);
+        for (size_t i = 0; i < outputs.size() && pass.write; ++i)
+        {
+            if (! outputs[i]->writer.write (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples))
+            {
+                writeErrorFile = outputs[i]->target.getFullPathName();
+                writeError = outputs[i]->writer.error();
+                return false;
+            }
+        }
+        std::vector<const float*> pointers (static_cast<size_t> (plan.channelNames.size()));
+        int offset = 0;
+        for (const auto& block : chunk.blocks)
+        {
+            size_t q = 0;
+            for (auto& file : chunk.files)
+                for (int c = 0; c < file.getNumChannels(); ++c)
+                    pointers[q++] = file.getReadPointer (c, offset);
+            qc.addBlock (pointers.data(), block.numSamples, block.readings, block.inputClip);
+            offset += block.numSamples;
+        }
+        framesDone.fetch_add (chunk.numSamples, std::memory_order_relaxed);
+        return true;
+    };
+
+    {
+        // Measuring costs several times the render itself (mostly the bed's true-peak
+        // oversampling), so it runs only when asked for.
+        const bool measure = request.measureLoudness || request.normalisation.has_value();
+        std::vector<ChunkPipeline<RenderedChunk>::Stage> stages { writeChunk };
+        if (measure)
+        {
+            stages.push_back ([&loudness] (RenderedChunk& chunk) { return loudness.measureLoudness (chunk); });
+            stages.push_back ([&loudness] (RenderedChunk& chunk) { return loudness.measureBedPeaks (chunk); });
+        }
+        ChunkPipeline<RenderedChunk> pipeline (slots, std::move (stages));
+        if (! renderChunks (p, *source, plan, pipeline, result))
+            return result;
+        if (! pipeline.finish())
+        {
+            result.errorFile = writeErrorFile;
+            result.error = writeError;
+            return result;
+        }
+    }
+
+    for (auto& out : outputs)
+    {
+        if (pass.write && ! out->writer.finish())
+        {
+            result.errorFile = out->target.getFullPathName();
+            result.error = out->writer.error();
+            return result;
+        }
+    }
+    if (interrupted())
+    {
+        result.interrupted = true;
+        result.error = "interrupted; no output written";
+        return result;
+    }
+    if (pass.write && ! pending.commit (result.errorFile, result.error))
+        return result;
+
+    result.qc = qc.finish();
+    result.loudnessMeasured = request.measureLoudness || request.normalisation.has_value();
+    if (result.loudnessMeasured)
+        loudness.finish (result);
+    result.ok = true;
+    return result;
+}
+} // namespace
+
+RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
+{
+    if (! request.normalisation.has_value())
+        return renderPass (request, framesDone, {});
+
+    // The engine is deterministic: a first pass measures the bed, a second one writes every
+    // output with the one gain that brings the bed to the target.
+    auto measured = renderPass (request, framesDone, { 1.0f, false });
+    if (! measured.ok)
+        return measured;
+    const auto plan = planNormalisation (*request.normalisation, measured.outputLoudness);
+    if (! plan.ok)
+    {
+        measured.ok = false;
+        measured.error = plan.error;
+        return measured;
+    }
+    auto written = renderPass (request, framesDone, { static_cast<float> (juce::Decibels::decibelsToGain (plan.gainDb)), true });
+    written.normalisationGainDb = plan.gainDb;
+    return written;
+}
+} // namespace hvup::render

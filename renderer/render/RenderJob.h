@@ -1,0 +1,61 @@
+#pragma once
+
+#include "renderer/output/ExtensibleWavWriter.h"
+#include "renderer/render/LoudnessMeter.h"
+#include "renderer/render/Normalisation.h"
+#include "renderer/render/ParameterSettings.h"
+#include "renderer/render/QcReport.h"
+
+#include <atomic>
+#include <optional>
+
+namespace hvup::render
+{
+/** The block size the renderer plays the processor with, as a DAW would. */
+inline constexpr int hostBlockSize = 512;
+
+/** The files one render writes. */
+struct RenderTargets
+{
+    juce::File bed; // the 7.1.4 bed, or the stereo monitor render
+    bool stems = false;
+    juce::File direct, ambience, lfe;
+};
+
+/** One input and everything needed to render it on its own. */
+struct RenderRequest
+{
+    juce::File input; // ignored for the demo
+    bool demo = false;
+    RenderTargets targets;
+    SampleFormat format = SampleFormat::int24;
+    bool force = false;
+    ParameterValues parameterValues;
+    engine::MonitorMode monitor = engine::MonitorMode::bed; // the bed is 12 channels; other modes a stereo file
+    std::optional<NormalisationRequest> normalisation;      // --loudness-target: measure, then write
+    bool measureLoudness = false;                           // --loudness (implied by a loudness target)
+};
+
+struct RenderResult
+{
+    bool ok = false;
+    bool interrupted = false;
+    juce::String errorFile; // the file the error is about
+    juce::String error;
+    double sampleRate = 0.0;
+    juce::int64 lengthInSamples = 0;
+    int inputChannels = 0;
+    juce::StringPairArray settings;
+    QcSummary qc;
+    bool loudnessMeasured = false;
+    LoudnessFigures inputLoudness;
+    std::vector<LoudnessFigures> outputLoudness; // the bed (or monitor render), then each stem
+    std::optional<double> normalisationGainDb;   // the gain given to every output, when normalised
+};
+
+/** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and
+    writes its files. With a normalisation request, renders twice: once to measure, once to
+    write with the gain found. Adds every rendered sample frame of each pass to `framesDone`
+    as it goes. Safe to call from several threads at once; each call has its own processor. */
+RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone);
+} // namespace hvup::render
