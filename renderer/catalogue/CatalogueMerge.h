@@ -1,3 +1,4 @@
+// One catalogue report from the summaries that the workers of a manifest run left behind.
 #pragma once
 
 #include "renderer/cli/CommandLine.h"

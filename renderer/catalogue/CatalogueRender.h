@@ -1,3 +1,5 @@
+// A worker's run of a `--manifest`: checks every line, renders its share of the jobs and
+// keeps a sidecar report beside each output, so that a later run resumes where this one stopped.
 #pragma once
 
 #include "renderer/cli/CommandLine.h"

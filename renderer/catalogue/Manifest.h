@@ -1,3 +1,4 @@
+// Reading a catalogue manifest (CSV): one render job a line.
 #pragma once
 
 #include "renderer/cli/CommandLine.h"

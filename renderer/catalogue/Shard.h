@@ -1,3 +1,4 @@
+// Which lines of a manifest this worker renders, from `--shard` or the batch system's environment.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -1,3 +1,5 @@
+// The sidecar report kept beside a manifest job's output: what it was made from and with which
+// settings, so that a later run can tell a finished job from one that must render again.
 #pragma once
 
 #include "renderer/cli/ReportFormat.h"

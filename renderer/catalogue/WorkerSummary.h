@@ -1,3 +1,5 @@
+// One worker's summary of a manifest run (JSON Lines, one record a job), the input of
+// `--merge-reports`.
 #pragma once
 
 #include "renderer/catalogue/Shard.h"

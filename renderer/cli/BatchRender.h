@@ -1,3 +1,5 @@
+// A plain run: every input of the command line, or the demo programme, rendered in parallel,
+// with the progress bar, the QC summaries and the JSON report.
 #pragma once
 
 #include "renderer/cli/CommandLine.h"

@@ -1,7 +1,9 @@
+// The command line: its options, the parser with its errors, and the --help text.
 #pragma once
 
 #include "renderer/output/ExtensibleWavWriter.h"
 #include "renderer/render/Normalisation.h"
+#include "renderer/render/ParameterSettings.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,14 +11,6 @@
 
 namespace hvup::render
 {
-/** One `--set ID=VALUE` (or `--monitor MODE`, which is `--set monitor=MODE`). */
-struct Assignment
-{
-    juce::String id;
-    juce::String value;
-    juce::String asTyped; // for error messages
-};
-
 /** Everything the command line asks for. */
 struct CommandLine
 {

@@ -1,3 +1,4 @@
+// The progress bar on the terminal.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -1,3 +1,4 @@
+// What a render reports: the QC summary as printed and the JSON report.
 #pragma once
 
 #include "renderer/render/RenderJob.h"

@@ -1,3 +1,4 @@
+// The length a truncated file's header announces, read from libsndfile's log.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The built-in demo programme.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>

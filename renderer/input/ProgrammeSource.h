@@ -1,3 +1,4 @@
+// The audio to upmix: an audio file read with libsndfile, or the demo programme.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>

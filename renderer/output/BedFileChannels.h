@@ -1,3 +1,5 @@
+// The channel layout of the 7.1.4 file: its channel order, the mask and which bed bus channel
+// feeds each file channel.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,3 +1,4 @@
+// Writes WAVE_FORMAT_EXTENSIBLE files (RF64 past 4 GiB) in the renderer's sample formats.
 #pragma once
 
 #include <cstdint>

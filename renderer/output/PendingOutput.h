@@ -1,3 +1,5 @@
+// Output files that appear only when the whole render succeeded (written beside the target,
+// renamed into place at the end).
 #pragma once
 
 #include <juce_core/juce_core.h>

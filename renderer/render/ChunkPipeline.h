@@ -1,3 +1,4 @@
+// The chunk pipeline between the rendering thread and the threads that write and measure.
 #pragma once
 
 #include <condition_variable>

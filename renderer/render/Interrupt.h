@@ -1,3 +1,4 @@
+// Stopping a render cleanly on SIGINT, SIGTERM or SIGHUP.
 #pragma once
 
 namespace hvup::render

@@ -1,3 +1,4 @@
+// Loudness, loudness range and true peak (ITU-R BS.1770-4, EBU R 128) with libebur128.
 #pragma once
 
 #include <array>

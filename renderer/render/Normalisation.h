@@ -1,3 +1,4 @@
+// Loudness normalisation: the gain that brings the bed to a target, within a true-peak limit.
 #pragma once
 
 #include "renderer/render/LoudnessMeter.h"

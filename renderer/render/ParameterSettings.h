@@ -1,6 +1,6 @@
+// The processor's settings for a render: presets, `--set` assignments and the parameter
+// values that every render of a run starts from.
 #pragma once
-
-#include "renderer/cli/CommandLine.h"
 
 #include "processor/PluginProcessor.h"
 
@@ -8,6 +8,14 @@
 
 namespace hvup::render
 {
+/** One `--set ID=VALUE` (or `--monitor MODE`, which is `--set monitor=MODE`). */
+struct Assignment
+{
+    juce::String id;
+    juce::String value;
+    juce::String asTyped; // for error messages
+};
+
 /** The value of every parameter of the processor, normalised, in the processor's
     parameter order: what a finished set of command-line settings amounts to, copied into
     each fresh processor that renders a file. */

@@ -1,3 +1,5 @@
+// The plug-in's QC readings collected over a render: the worst moment of each and the
+// per-second timeline.
 #pragma once
 
 #include "processor/PublishedMeters.h"

@@ -1,3 +1,5 @@
+// One render: an input through a fresh processor in host-sized blocks, into its files, measured
+// and, when asked, normalised.
 #pragma once
 
 #include "renderer/output/ExtensibleWavWriter.h"
