@@ -1,5 +1,6 @@
 #include "renderer/output/ExtensibleWavWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,12 +87,19 @@ bool ExtensibleWavWriter::fail (const char* what)
     return false;
 }
 
-bool ExtensibleWavWriter::open (const std::string& path, const WavLayout& newLayout)
+bool ExtensibleWavWriter::open (const std::string& path, const WavLayout& newLayout, std::vector<WavChunk> chunks)
 {
     abandon();
     layout = newLayout;
     frames = 0;
     lastError.clear();
+    extraChunks = std::move (chunks);
+    for (auto& chunk : extraChunks)
+    {
+        // Chunks keep an even size, so that no pad byte follows any of them.
+        chunk.reservedBytes = std::max (chunk.reservedBytes, chunk.payload.size());
+        chunk.reservedBytes += chunk.reservedBytes & 1;
+    }
 
     errno = 0;
     file = std::fopen (path.c_str(), "wb");
@@ -103,18 +111,38 @@ bool ExtensibleWavWriter::open (const std::string& path, const WavLayout& newLay
     return writeHeader (false);
 }
 
+bool ExtensibleWavWriter::replaceChunk (const std::string& id, std::vector<unsigned char> payload)
+{
+    for (auto& chunk : extraChunks)
+        if (chunk.id == id && payload.size() <= chunk.reservedBytes)
+        {
+            chunk.payload = std::move (payload);
+            return true;
+        }
+    lastError = "no room for the " + id + " chunk";
+    return false;
+}
+
+std::uint64_t ExtensibleWavWriter::headerSize() const noexcept
+{
+    std::uint64_t bytes = headerBytes;
+    for (const auto& chunk : extraChunks)
+        bytes += 8 + chunk.reservedBytes;
+    return bytes;
+}
+
 bool ExtensibleWavWriter::writeHeader (bool rf64)
 {
     const auto bytesPerSample = static_cast<std::uint32_t> (bitsPerSample (layout.format) / 8);
     const auto blockAlign = bytesPerSample * static_cast<std::uint32_t> (layout.numChannels);
     const std::uint64_t dataBytes = frames * blockAlign;
     const std::uint64_t padding = dataBytes & 1;
-    const std::uint64_t riffSize = headerBytes - 8 + dataBytes + padding;
+    const std::uint64_t riffSize = headerSize() - 8 + dataBytes + padding;
 
-    unsigned char header[headerBytes];
-    unsigned char* p = header;
+    std::vector<unsigned char> header (static_cast<size_t> (headerSize()));
+    unsigned char* p = header.data();
 
-    putTag (p, rf64 ? "RF64" : "RIFF");
+    putTag (p, rf64 ? (layout.bw64 ? "BW64" : "RF64") : "RIFF");
     put32 (p, rf64 ? 0xffffffffu : static_cast<std::uint32_t> (riffSize));
     putTag (p, "WAVE");
 
@@ -148,11 +176,19 @@ bool ExtensibleWavWriter::writeHeader (bool rf64)
     std::memcpy (p, subFormatTail, sizeof (subFormatTail));
     p += sizeof (subFormatTail);
 
+    for (const auto& chunk : extraChunks)
+    {
+        putTag (p, chunk.id.c_str());
+        put32 (p, static_cast<std::uint32_t> (chunk.reservedBytes));
+        p = std::copy (chunk.payload.begin(), chunk.payload.end(), p);
+        p = std::fill_n (p, chunk.reservedBytes - chunk.payload.size(), chunk.fill);
+    }
+
     putTag (p, "data");
     put32 (p, rf64 ? 0xffffffffu : static_cast<std::uint32_t> (dataBytes));
 
     errno = 0;
-    if (std::fseek (file, 0, SEEK_SET) != 0 || std::fwrite (header, 1, headerBytes, file) != headerBytes)
+    if (std::fseek (file, 0, SEEK_SET) != 0 || std::fwrite (header.data(), 1, header.size(), file) != header.size())
         return fail ("cannot write the header");
     return true;
 }
@@ -222,7 +258,7 @@ bool ExtensibleWavWriter::finish()
     if ((dataBytes & 1) != 0 && std::fputc (0, file) == EOF)
         return fail ("cannot write the audio data");
 
-    const bool rf64 = headerBytes - 8 + dataBytes + (dataBytes & 1) > riffLimitBytes;
+    const bool rf64 = headerSize() - 8 + dataBytes + (dataBytes & 1) > riffLimitBytes;
     if (! writeHeader (rf64))
         return false;
 

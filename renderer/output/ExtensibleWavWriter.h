@@ -1,6 +1,7 @@
 // Writes WAVE_FORMAT_EXTENSIBLE files (RF64 past 4 GiB) in the renderer's sample formats.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,19 @@ struct WavLayout
     int numChannels = 2;
     std::uint32_t channelMask = 0x3;
     SampleFormat format = SampleFormat::int24;
+    bool bw64 = false; // past 4 GiB the file starts "BW64" (ITU-R BS.2088) instead of "RF64"
+};
+
+/** A chunk that the writer places between `fmt ` and `data`, such as BW64's `chna` and `axml`.
+    Its space is reserved when the file opens (the payload's size, at least `reservedBytes`);
+    `replaceChunk` may give it a new payload of up to that size until the file is finished. The
+    chunk always declares the reserved size: a shorter payload is padded with `fill`. */
+struct WavChunk
+{
+    std::string id; // four characters
+    std::vector<unsigned char> payload;
+    std::size_t reservedBytes = 0;
+    unsigned char fill = 0;
 };
 
 /** A streaming WAV writer that always writes WAVE_FORMAT_EXTENSIBLE with an explicit channel
@@ -34,7 +48,7 @@ struct WavLayout
 
     The header has a fixed size: a 28-byte JUNK chunk sits where RF64's ds64 chunk goes, so
     `finish` can decide between RIFF and RF64 once the length is known and rewrite the header
-    in place. Samples arrive as float channels and are interleaved here; integer formats are
+    in place. Chunks given to `open` follow `fmt ` in the header, in their order. Samples arrive as float channels and are interleaved here; integer formats are
     rounded to the nearest step and clipped to full scale.
 
     The renderer reads its input through libsndfile but writes with this class, because
@@ -58,8 +72,13 @@ public:
     ExtensibleWavWriter (const ExtensibleWavWriter&) = delete;
     ExtensibleWavWriter& operator= (const ExtensibleWavWriter&) = delete;
 
-    /** Creates (or truncates) the file and writes a provisional header. */
-    bool open (const std::string& path, const WavLayout& layout);
+    /** Creates (or truncates) the file and writes a provisional header, with `chunks` between
+        `fmt ` and `data`. */
+    bool open (const std::string& path, const WavLayout& layout, std::vector<WavChunk> chunks = {});
+
+    /** Gives the chunk `id` a new payload, written with the final header; false (and the old
+        payload kept) when there is no such chunk or the payload exceeds its reserved space. */
+    bool replaceChunk (const std::string& id, std::vector<unsigned char> payload);
 
     /** Appends numFrames frames; channels[c] points to numFrames samples of channel c. */
     bool write (const float* const* channels, int numFrames);
@@ -80,10 +99,12 @@ public:
         Lowered by tests to exercise RF64 with small files. */
     void setRiffLimitBytes (std::uint64_t bytes) noexcept { riffLimitBytes = bytes; }
 
+    /** The header's size without extra chunks: where the audio starts in a plain file. */
     static constexpr int headerBytes = 104;
 
 private:
     bool writeHeader (bool rf64);
+    std::uint64_t headerSize() const noexcept;
     bool fail (const char* what);
 
     std::FILE* file = nullptr;
@@ -91,6 +112,7 @@ private:
     std::uint64_t frames = 0;
     std::uint64_t riffLimitBytes = defaultRiffLimitBytes;
     std::vector<unsigned char> interleaved;
+    std::vector<WavChunk> extraChunks;
     std::string lastError;
 };
 } // namespace hvup::render
