@@ -6,18 +6,18 @@ const std::array<BedFileChannel, 12>& bedFileChannels() noexcept
 {
     using T = juce::AudioChannelSet;
     static const std::array<BedFileChannel, 12> channels { {
-        { "FL", T::left, 0x1 },
-        { "FR", T::right, 0x2 },
-        { "FC", T::centre, 0x4 },
-        { "LFE", T::LFE, 0x8 },
-        { "BL", T::leftSurroundRear, 0x10 },
-        { "BR", T::rightSurroundRear, 0x20 },
-        { "SL", T::leftSurroundSide, 0x200 },
-        { "SR", T::rightSurroundSide, 0x400 },
-        { "TFL", T::topFrontLeft, 0x1000 },
-        { "TFR", T::topFrontRight, 0x4000 },
-        { "TBL", T::topRearLeft, 0x8000 },
-        { "TBR", T::topRearRight, 0x20000 },
+        { "FL", T::left, 0x1, "M+030" },
+        { "FR", T::right, 0x2, "M-030" },
+        { "FC", T::centre, 0x4, "M+000" },
+        { "LFE", T::LFE, 0x8, "LFE1" },
+        { "BL", T::leftSurroundRear, 0x10, "M+135" },
+        { "BR", T::rightSurroundRear, 0x20, "M-135" },
+        { "SL", T::leftSurroundSide, 0x200, "M+090" },
+        { "SR", T::rightSurroundSide, 0x400, "M-090" },
+        { "TFL", T::topFrontLeft, 0x1000, "U+045" },
+        { "TFR", T::topFrontRight, 0x4000, "U-045" },
+        { "TBL", T::topRearLeft, 0x8000, "U+135" },
+        { "TBR", T::topRearRight, 0x20000, "U-135" },
     } };
     return channels;
 }
