@@ -1,6 +1,7 @@
 #include "renderer/input/ProgrammeSource.h"
 
 #include "renderer/input/AnnouncedLength.h"
+#include "renderer/input/W64SampleFormat.h"
 
 #include <sndfile.h>
 
@@ -72,6 +73,8 @@ juce::String containerGuess (const juce::File& file)
     const auto text = head.toString();
     if (text.startsWith ("RIFF") || text.startsWith ("RF64"))
         return "WAV";
+    if (text.startsWith ("riff"))
+        return "W64";
     if (text.startsWith ("FORM"))
         return "AIFF";
     if (text.startsWith ("caff"))
@@ -87,7 +90,35 @@ struct OpenedFile
 {
     SndfilePtr handle;
     SF_INFO info {};
+    bool floatBitsAsIntegers = false; // 32-bit float samples that libsndfile takes for integers
 };
+
+/** The error for float samples in a W64 extensible header that libsndfile cannot read right. */
+juce::String unreadableW64Float (const W64SampleFormat& declared)
+{
+    return "unsupported: W64 with " + juce::String (declared.bitsPerSample)
+        + "-bit float samples in a WAVE_FORMAT_EXTENSIBLE header, which libsndfile misreads; convert it to WAV or FLAC";
+}
+
+/** Whether libsndfile reads the samples as what the file declares. A W64 file whose extensible
+    header says 32-bit IEEE float reaches libsndfile 1.2.0 as 32-bit integer PCM; its integers
+    are then the float samples' bits, read as such. Other float samples it misreads cannot be
+    read right: an error. */
+bool checkW64SampleFormat (const juce::File& file, OpenedFile& opened, juce::String& error)
+{
+    const int subFormat = opened.info.format & SF_FORMAT_SUBMASK;
+    W64SampleFormat declared;
+    if ((opened.info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_W64 || subFormat == SF_FORMAT_FLOAT || subFormat == SF_FORMAT_DOUBLE
+        || ! readW64SampleFormat (file, declared) || ! declared.ieeeFloat)
+        return true;
+    if (declared.bitsPerSample == 32 && subFormat == SF_FORMAT_PCM_32)
+    {
+        opened.floatBitsAsIntegers = true;
+        return true;
+    }
+    error = unreadableW64Float (declared);
+    return false;
+}
 
 OpenedFile openChecked (const juce::File& file, juce::String& error)
 {
@@ -113,7 +144,10 @@ OpenedFile openChecked (const juce::File& file, juce::String& error)
     {
         const int code = sf_error (nullptr);
         const juce::String cause = juce::String (sf_strerror (nullptr)).trimCharactersAtEnd (".").toLowerCase();
-        if (code == SF_ERR_SYSTEM)
+        W64SampleFormat declared;
+        if (code != SF_ERR_SYSTEM && readW64SampleFormat (file, declared) && declared.ieeeFloat && declared.extensible)
+            error = unreadableW64Float (declared);
+        else if (code == SF_ERR_SYSTEM)
             error = "cannot be read (" + cause + ")";
         else if (code == SF_ERR_UNRECOGNISED_FORMAT)
             error = "unsupported: " + containerGuess (file);
@@ -142,6 +176,9 @@ OpenedFile openChecked (const juce::File& file, juce::String& error)
             error = truncationText (*announced, info.frames);
             return opened;
         }
+
+    if (! checkW64SampleFormat (file, opened, error))
+        return opened;
 
     opened.handle = std::move (handle);
     return opened;
@@ -172,7 +209,19 @@ public:
 
         const int channels = numChannels();
         interleaved.resize (static_cast<size_t> (numSamples * channels));
-        const auto got = sf_readf_float (file.handle.get(), interleaved.data(), numSamples);
+        sf_count_t got = 0;
+        if (file.floatBitsAsIntegers)
+        {
+            // The integers are the float samples' bits.
+            static_assert (sizeof (int) == sizeof (float));
+            integers.resize (interleaved.size());
+            got = sf_readf_int (file.handle.get(), integers.data(), numSamples);
+            std::memcpy (interleaved.data(), integers.data(), integers.size() * sizeof (float));
+        }
+        else
+        {
+            got = sf_readf_float (file.handle.get(), interleaved.data(), numSamples);
+        }
         position += got;
         if (got < numSamples)
         {
@@ -196,6 +245,7 @@ private:
     OpenedFile file;
     juce::int64 position = 0;
     std::vector<float> interleaved;
+    std::vector<int> integers;
     juce::String lastError;
 };
 } // namespace

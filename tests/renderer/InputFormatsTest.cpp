@@ -26,6 +26,9 @@ const std::vector<FormatCase> formatCases {
     { "WAVE_FORMAT_EXTENSIBLE 24-bit (sox)", "ext24.wav", "sox {in} -b 24 {out}", true },
     { "RF64", "rf64.wav", "ffmpeg -v error -i {in} -c:a pcm_s24le -rf64 always {out}", true },
     { "W64", "in.w64", "ffmpeg -v error -i {in} -c:a pcm_s16le -f w64 {out}", true },
+    // FFmpeg writes float W64 with a WAVE_FORMAT_EXTENSIBLE header, whose samples libsndfile
+    // 1.2.0 takes for 32-bit integers.
+    { "W64 32-bit float", "f32.w64", "ffmpeg -v error -i {in} -c:a pcm_f32le -f w64 {out}", true },
     { "AIFF", "in.aiff", "ffmpeg -v error -i {in} -c:a pcm_s24be {out}", true },
     { "AIFC", "in.aifc", "sox {in} -b 16 {out}", true },
     { "FLAC 16-bit", "s16.flac", "ffmpeg -v error -i {in} -sample_fmt s16 {out}", true },
