@@ -82,6 +82,11 @@ int main (int argc, char* argv[])
     const auto monitor = monitorMode (reference);
     if (monitor != hvup::engine::MonitorMode::bed && options.stems)
         return usageError ("--stems needs the monitor at \"7.1.4 Bed\"; the other monitor modes silence the stems");
+    if (monitor != hvup::engine::MonitorMode::bed && options.adm)
+        return usageError ("--adm needs the monitor at \"7.1.4 Bed\"; an ADM master carries the 7.1.4 bed");
+    const bool stemObjects = options.adm && options.stems && stemMode (reference) == hvup::engine::StemMode::complementaryObject;
+    if (options.adm && options.stems && ! stemObjects && ! options.objectPositionsGiven.isEmpty())
+        return usageError ("--object-position places stem objects, and with Stem mode \"Full 7.1.4 Bed\" the stems are separate files, not objects");
 
-    return renderAll (options, captureParameterValues (reference), monitor);
+    return renderAll (options, captureParameterValues (reference), monitor, stemObjects);
 }

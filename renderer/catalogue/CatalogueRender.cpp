@@ -65,6 +65,13 @@ bool resolveSettings (BrellwickHalvaneUpmixProcessor& processor, const Parameter
         error = "--stems needs the monitor at \"7.1.4 Bed\"; the other monitor modes silence the stems";
         return false;
     }
+    if (request.monitor != engine::MonitorMode::bed && options.adm)
+    {
+        error = "--adm needs the monitor at \"7.1.4 Bed\"; an ADM master carries the 7.1.4 bed";
+        return false;
+    }
+    // Each line's own stem mode decides whether its stems are objects in its master.
+    request.targets.stemObjects = options.adm && options.stems && stemMode (processor) == engine::StemMode::complementaryObject;
     request.parameterValues = captureParameterValues (processor);
     return true;
 }
@@ -206,11 +213,12 @@ std::pair<juce::int64, double> prepareRequests (const CommandLine& options, Brel
     {
         job.request.input = job.line.input;
         job.request.format = options.format;
-        job.request.targets = targetsFor (job.line.output, options.stems);
+        job.request.targets = targetsFor (job.line.output, options.stems, job.request.targets.stemObjects);
         // The manifest owns its outputs: a job that is not up to date replaces them.
         job.request.force = true;
         job.request.normalisation = options.normalisation;
         job.request.measureLoudness = options.measureLoudness;
+        job.request.adm = admRequestFor (options);
         job.settings = settingsFingerprint (ids, job.request);
         InputInfo info;
         juce::String ignored; // an unreadable input fails with its cause when its turn comes

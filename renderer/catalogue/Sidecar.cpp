@@ -72,6 +72,13 @@ juce::String settingsFingerprint (const juce::StringArray& parameterIds, const R
         text << ";loudnessTarget=" << juce::String (request.normalisation->targetLufs, 6) << ";truePeakMax="
              << juce::String (request.normalisation->truePeakMaxDbtp, 6);
     text << ";loudness=" << (request.measureLoudness ? 1 : 0);
+    // Only an ADM master adds to the text, so that the fingerprints of earlier renders hold.
+    if (request.adm.has_value())
+    {
+        text << ";adm=1;stemObjects=" << (request.targets.stemObjects ? 1 : 0);
+        for (const auto& position : { request.adm->positions.direct, request.adm->positions.ambience })
+            text << ";position=" << juce::String (position.azimuth, 6) << "," << juce::String (position.elevation, 6);
+    }
     for (size_t i = 0; i < request.parameterValues.size(); ++i)
     {
         std::uint32_t bits = 0;

@@ -16,8 +16,9 @@ struct InputFingerprint
 /** Reads the whole file; false with `error` set when it cannot be read. */
 bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, juce::String& error);
 
-/** A digest of everything that decides the rendered samples: sample format, stems, monitor and the
-    exact value of every parameter (`parameterIds` in the processor's order). */
+/** A digest of everything that decides the rendered samples: sample format, stems, monitor, the
+    ADM master and its object positions, and the exact value of every parameter (`parameterIds`
+    in the processor's order). */
 juce::String settingsFingerprint (const juce::StringArray& parameterIds, const RenderRequest& request);
 
 /** The report kept beside an output: OUTPUT.json (song.wav -> song.wav.json). */

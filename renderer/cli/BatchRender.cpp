@@ -49,12 +49,13 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 } // namespace
 
-RenderTargets targetsFor (const juce::File& bed, bool stems)
+RenderTargets targetsFor (const juce::File& bed, bool stems, bool stemObjects)
 {
     RenderTargets t;
     t.bed = bed;
     t.stems = stems;
-    if (stems)
+    t.stemObjects = stems && stemObjects;
+    if (stems && ! stemObjects)
     {
         // NAME.wav takes NAME-direct.wav, NAME-ambience.wav and NAME-lfe.wav beside it.
         const auto name = bed.getFileNameWithoutExtension();
@@ -68,9 +69,16 @@ RenderTargets targetsFor (const juce::File& bed, bool stems)
 juce::Array<juce::File> filesOf (const RenderTargets& t)
 {
     juce::Array<juce::File> files { t.bed };
-    if (t.stems)
+    if (t.stems && ! t.stemObjects)
         files.addArray ({ t.direct, t.ambience, t.lfe });
     return files;
+}
+
+std::optional<AdmRequest> admRequestFor (const CommandLine& options)
+{
+    if (! options.adm)
+        return std::nullopt;
+    return AdmRequest { options.objectPositions };
 }
 
 namespace
@@ -175,7 +183,7 @@ void findTargetProblem (const std::vector<Planned>& plan, size_t i, const juce::
 
 /** One job per input (or the demo), with its request, its targets and, for a job that cannot
     run, the reason in its report. */
-std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor,
+std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects,
                                const juce::Array<juce::File>& inputs, const juce::File& outputFolder, const juce::File& outputFile)
 {
     const bool demo = options.inputs.isEmpty();
@@ -190,6 +198,7 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
         p.request.monitor = monitor;
         p.request.normalisation = options.normalisation;
         p.request.measureLoudness = options.measureLoudness;
+        p.request.adm = admRequestFor (options);
         p.report.format = options.format;
         p.report.normalisation = options.normalisation;
 
@@ -224,7 +233,7 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
         const auto defaultName = baseName + monitorSuffix (monitor) + ".wav";
         const auto bed = outputFile != juce::File() ? outputFile
                                                     : (outputFolder != juce::File() ? outputFolder : besideInput).getChildFile (defaultName);
-        p.request.targets = targetsFor (bed, options.stems);
+        p.request.targets = targetsFor (bed, options.stems, stemObjects);
         p.report.targets = p.request.targets;
 
         juce::String problemFile, problem;
@@ -318,7 +327,7 @@ int reportJobs (const std::vector<Planned>& plan, const CommandLine& options)
 }
 } // namespace
 
-int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor)
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects)
 {
     const int count = options.inputs.isEmpty() ? 1 : options.inputs.size();
     juce::File outputFolder, outputFile;
@@ -334,7 +343,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
     juce::Array<juce::File> inputs;
     for (const auto& input : options.inputs)
         inputs.add (resolve (input));
-    auto plan = planJobs (options, values, monitor, inputs, outputFolder, outputFile);
+    auto plan = planJobs (options, values, monitor, stemObjects, inputs, outputFolder, outputFile);
 
     runJobs (plan, options);
     if (interrupted())

@@ -64,12 +64,35 @@ juce::String parseDecibels (const juce::String& name, const juce::String& value,
     return {};
 }
 
+/** --object-position NAME=AZIMUTH,ELEVATION: where a stereo stem object's left channel plays. */
+juce::String parseObjectPosition (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    const auto stem = value.upToFirstOccurrenceOf ("=", false, false).trim().toLowerCase();
+    const auto coordinates = juce::StringArray::fromTokens (value.fromFirstOccurrenceOf ("=", false, false), ",", "");
+    ObjectPosition* position = stem == "direct" ? &t.o.objectPositions.direct : stem == "ambience" ? &t.o.objectPositions.ambience
+                                                                                                   : nullptr;
+    if (! value.containsChar ('=') || coordinates.size() != 2)
+        return name + " " + value + ": expected NAME=AZIMUTH,ELEVATION (degrees), e.g. direct=30,0";
+    if (position == nullptr)
+        return name + " " + value + ": unknown stem " + stem + "; valid: direct, ambience (the LFE stem plays on the LFE loudspeaker)";
+    double azimuth = 0.0, elevation = 0.0;
+    if (! parseNumber (coordinates[0], azimuth) || ! parseNumber (coordinates[1], elevation))
+        return name + " " + value + ": the azimuth and the elevation must be numbers (degrees)";
+    if (azimuth < -180.0 || azimuth > 180.0 || elevation < -90.0 || elevation > 90.0)
+        return name + " " + value + ": out of range (azimuth -180 to 180, elevation -90 to 90 degrees)";
+    *position = { azimuth, elevation };
+    t.o.objectPositionsGiven.addIfNotAlreadyThere (stem);
+    return {};
+}
+
 const Option options[] {
     { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
     { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
          return parseBits (v, t.o.format) ? juce::String() : "--bits " + v + ": unknown bit depth; valid: 16, 24, 32f";
      } },
     { { "--stems", nullptr }, &CommandLine::stems, nullptr },
+    { { "--adm", nullptr }, &CommandLine::adm, nullptr },
+    { { "--object-position", nullptr }, nullptr, parseObjectPosition },
     { { "--loudness", nullptr }, &CommandLine::measureLoudness, nullptr },
     { { "--preset", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.preset, v); } },
     { { "--set", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
@@ -136,6 +159,10 @@ juce::String checkCombination (OptionTarget& t, const juce::StringArray& argumen
         error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
     if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
         error = "--summary-dir needs --manifest";
+    if (o.adm && o.format == SampleFormat::float32)
+        error = "--adm writes an ADM BWF master in 16- or 24-bit PCM; --bits 32f cannot be one";
+    if (! o.objectPositionsGiven.isEmpty() && ! (o.adm && o.stems))
+        error = "--object-position places the stems as objects in an ADM master; it needs --adm and --stems";
     return error;
 }
 } // namespace
@@ -213,6 +240,20 @@ Output:
   --stems               also write the direct, ambience and LFE stems (NAME-direct.wav,
                         NAME-ambience.wav, NAME-lfe.wav), rendered with the stem buses active:
                         bed plus stems add up to the full render
+  --adm                 write the bed as an ADM BWF master (ITU-R BS.2088 BW64 with chna and
+                        axml; 24-bit unless --bits 16): the bed is the ITU 7.1.4 (4+7+0)
+                        DirectSpeakers layout; with --stems in Stem mode "Complementary
+                        Object" the stems are objects in the same file (17 tracks: direct and
+                        ambience as Objects, the LFE stem on the LFE), in "Full 7.1.4 Bed"
+                        they stay separate files. Any ADM renderer plays the whole programme
+                        exactly once. With --loudness (or a target) the programme carries
+                        its loudness (ITU-R BS.1770)
+  --object-position NAME=AZIMUTH,ELEVATION
+                        where a stem object plays (NAME: direct or ambience), in degrees,
+                        azimuth positive to the left as ADM counts: the left channel's
+                        position, the right channel mirrored. Defaults: where the bed plays
+                        each component, direct=30,0 (the fronts) and ambience=110,0
+                        (between the sides and the backs)
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
   --loudness            also measure loudness (BS.1770-4: integrated, range, maximum
@@ -269,7 +310,8 @@ File naming:
   itself when there is one input; it names a folder (created if missing) when there are
   several inputs, when it is an existing folder, or when it ends in "/". With --stems the
   bed BED.wav takes BED-direct.wav, BED-ambience.wav and BED-lfe.wav beside it. Files are
-  written under a temporary name and renamed when complete. Past 4 GiB a file is RF64.
+  written under a temporary name and renamed when complete. Past 4 GiB a file is RF64
+  (an ADM master BW64).
 
 Examples:
   halvane-upmix song.wav
@@ -283,6 +325,9 @@ Examples:
                         a factory preset, then one parameter changed
   halvane-upmix --report song-qc.json --bits 32f song.wav
                         a 32-bit float render and its QC report as JSON
+  halvane-upmix --adm --stems --loudness song.wav
+                        an ADM BWF master: the bed and the three stem objects in
+                        song-714.wav, with the programme's loudness
 
 Exit status:
   0    every file rendered

@@ -1,6 +1,7 @@
 // The command line: its options, the parser with its errors, and the --help text.
 #pragma once
 
+#include "renderer/output/AdmMaster.h"
 #include "renderer/output/ExtensibleWavWriter.h"
 #include "renderer/render/Normalisation.h"
 #include "renderer/render/ParameterSettings.h"
@@ -18,9 +19,12 @@ struct CommandLine
     juce::String output; // -o: a file for one input, a folder for several
     SampleFormat format = SampleFormat::int24;
     bool stems = false;
-    juce::String preset;                 // --preset NAME or index; empty: none
-    juce::Array<Assignment> assignments; // in command-line order
-    int jobs = 0;                        // 0: one per core
+    bool adm = false;                       // --adm: each bed is an ADM BWF master
+    StemObjectPositions objectPositions;    // --object-position, over the defaults
+    juce::StringArray objectPositionsGiven; // the stems named by --object-position
+    juce::String preset;                    // --preset NAME or index; empty: none
+    juce::Array<Assignment> assignments;    // in command-line order
+    int jobs = 0;                           // 0: one per core
     bool quiet = false;
     bool force = false;
     juce::String reportPath;

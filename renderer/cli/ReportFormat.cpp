@@ -117,13 +117,70 @@ juce::var outputsJson (const RenderTargets& targets)
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("bed", targets.bed.getFullPathName());
-    if (targets.stems)
+    if (targets.stems && ! targets.stemObjects)
     {
         o->setProperty ("direct", targets.direct.getFullPathName());
         o->setProperty ("ambience", targets.ambience.getFullPathName());
         o->setProperty ("lfe", targets.lfe.getFullPathName());
     }
     return o;
+}
+
+juce::String degrees (double value)
+{
+    return juce::String (value, 1).replace (".0", "");
+}
+
+/** "Direct (tracks 13-14 at 30/0 and -30/0)": an object, its tracks and where its channels play. */
+juce::String objectText (const AdmObject& object)
+{
+    juce::String text;
+    text << juce::String (object.name) << " (";
+    if (object.pack.commonDefinition)
+        text << juce::String (object.pack.id) << ", ";
+    text << (object.tracks.size() == 1 ? "track " : "tracks ") << object.tracks.front();
+    if (object.tracks.size() > 1)
+        text << "-" << object.tracks.back();
+    juce::StringArray positions;
+    for (const auto& channel : object.pack.channels)
+        if (channel.position.has_value())
+            positions.add (degrees (channel.position->azimuth) + "/" + degrees (channel.position->elevation));
+    if (! positions.isEmpty())
+        text << " at " << positions.joinIntoString (" and ");
+    return text << ")";
+}
+
+juce::var admJson (const FileReport& report, const LoudnessFigures* programmeLoudness)
+{
+    auto* adm = new juce::DynamicObject();
+    adm->setProperty ("file", report.targets.bed.getFullPathName());
+    juce::Array<juce::var> objects;
+    for (const auto& object : report.result.adm->objects)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("id", juce::String (object.id));
+        o->setProperty ("name", juce::String (object.name));
+        o->setProperty ("pack", juce::String (object.pack.id));
+        juce::Array<juce::var> tracks, positions;
+        for (int track : object.tracks)
+            tracks.add (track);
+        o->setProperty ("tracks", tracks);
+        for (const auto& channel : object.pack.channels)
+            if (channel.position.has_value())
+            {
+                auto* position = new juce::DynamicObject();
+                position->setProperty ("azimuth", channel.position->azimuth);
+                position->setProperty ("elevation", channel.position->elevation);
+                positions.add (position);
+            }
+        if (! positions.isEmpty())
+            o->setProperty ("positions", positions);
+        objects.add (o);
+    }
+    adm->setProperty ("objects", objects);
+    if (programmeLoudness != nullptr)
+        adm->setProperty ("programmeLoudness", loudnessJson (*programmeLoudness, {}));
+    return adm;
 }
 
 juce::var fileJson (const FileReport& report)
@@ -184,6 +241,8 @@ juce::var fileJson (const FileReport& report)
         normalisation->setProperty ("gainDb", *r.normalisationGainDb);
         o->setProperty ("normalisation", normalisation);
     }
+    if (r.adm.has_value())
+        o->setProperty ("adm", admJson (report, r.programmeLoudness.has_value() ? &*r.programmeLoudness : nullptr));
 
     juce::Array<juce::var> timeline;
     for (const auto& second : qc.timeline)
@@ -216,9 +275,16 @@ juce::String formatSummary (const FileReport& report)
     const auto& qc = r.qc;
     juce::String text;
     text << report.input << " -> " << report.targets.bed.getFullPathName() << "\n";
-    if (report.targets.stems)
+    if (report.targets.stems && ! report.targets.stemObjects)
         text << "  stems: " << report.targets.direct.getFileName() << ", " << report.targets.ambience.getFileName() << ", "
              << report.targets.lfe.getFileName() << "\n";
+    if (r.adm.has_value())
+    {
+        juce::StringArray objects;
+        for (const auto& object : r.adm->objects)
+            objects.add (objectText (object));
+        text << "  ADM master         " << report.targets.bed.getFileName() << ": " << objects.joinIntoString (", ") << "\n";
+    }
     text << "  " << juce::roundToInt (r.sampleRate) << " Hz, " << juce::String (static_cast<double> (r.lengthInSamples) / r.sampleRate, 3)
          << " s (" << r.lengthInSamples << " samples), " << bitsText (report.format) << "\n";
 
@@ -250,6 +316,8 @@ juce::String formatSummary (const FileReport& report)
         const auto& bedLoudness = r.outputLoudness.front();
         text << loudnessLine ("loudness input     ", r.inputLoudness);
         text << loudnessLine ("loudness bed       ", bedLoudness);
+        if (r.programmeLoudness.has_value())
+            text << loudnessLine ("loudness programme ", *r.programmeLoudness);
         if (r.normalisationGainDb.has_value())
             text << "  normalised         " << (*r.normalisationGainDb >= 0.0 ? "+" : "") << lufsText (*r.normalisationGainDb)
                  << " dB on the bed and every stem, to " << lufsText (report.normalisation->targetLufs) << " LUFS (true-peak limit "

@@ -16,13 +16,15 @@ juce::String oneDecimal (double value)
 }
 } // namespace
 
-NormalisationPlan planNormalisation (const NormalisationRequest& request, const std::vector<LoudnessFigures>& outputs)
+NormalisationPlan planNormalisation (const NormalisationRequest& request, const std::vector<LoudnessFigures>& outputs,
+                                     const LoudnessFigures* programme)
 {
     NormalisationPlan plan;
-    const auto& bed = outputs.front();
+    const auto& bed = programme != nullptr ? *programme : outputs.front();
     if (! std::isfinite (bed.integratedLufs))
     {
-        plan.error = "the bed is silent (no integrated loudness), so it cannot be normalised to " + oneDecimal (request.targetLufs) + " LUFS";
+        plan.error = juce::String (programme != nullptr ? "the programme" : "the bed")
+            + " is silent (no integrated loudness), so it cannot be normalised to " + oneDecimal (request.targetLufs) + " LUFS";
         return plan;
     }
     plan.gainDb = request.targetLufs - bed.integratedLufs;

@@ -27,6 +27,8 @@ struct NormalisationPlan
 /** The gain that brings the bed's integrated loudness to the target, if no output's true peak
     then exceeds the limit. No limiter: a render whose peaks would not fit is refused, with the
     highest target that would fit. `outputs` holds the bed's figures first, then each stem's
-    (direct, ambience, LFE). */
-NormalisationPlan planNormalisation (const NormalisationRequest& request, const std::vector<LoudnessFigures>& outputs);
+    (direct, ambience, LFE). With `programme` (an ADM master whose stems are objects), the
+    programme's loudness is brought to the target instead of the bed's. */
+NormalisationPlan planNormalisation (const NormalisationRequest& request, const std::vector<LoudnessFigures>& outputs,
+                                     const LoudnessFigures* programme = nullptr);
 } // namespace hvup::render

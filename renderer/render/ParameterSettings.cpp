@@ -295,4 +295,11 @@ engine::MonitorMode monitorMode (BrellwickHalvaneUpmixProcessor& processor)
         return static_cast<engine::MonitorMode> (juce::roundToInt (p->convertFrom0to1 (p->getValue())));
     return engine::MonitorMode::bed;
 }
+
+engine::StemMode stemMode (BrellwickHalvaneUpmixProcessor& processor)
+{
+    if (auto* p = findParameter (processor, hvup::ids::stemMode))
+        return static_cast<engine::StemMode> (juce::roundToInt (p->convertFrom0to1 (p->getValue())));
+    return engine::StemMode::complementaryObject;
+}
 } // namespace hvup::render

@@ -48,4 +48,7 @@ juce::StringPairArray describeSettings (juce::AudioProcessor& processor);
 
 /** The processor's current monitor choice as the engine's mode. */
 engine::MonitorMode monitorMode (BrellwickHalvaneUpmixProcessor& processor);
+
+/** The processor's current stem mode choice as the engine's mode. */
+engine::StemMode stemMode (BrellwickHalvaneUpmixProcessor& processor);
 } // namespace hvup::render

@@ -1,5 +1,6 @@
 #include "renderer/render/RenderJob.h"
 
+#include "renderer/output/AdmXml.h"
 #include "renderer/output/BedFileChannels.h"
 #include "renderer/render/ChunkPipeline.h"
 #include "renderer/render/Interrupt.h"
@@ -8,6 +9,8 @@
 #include "renderer/input/ProgrammeSource.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace hvup::render
@@ -50,12 +53,17 @@ juce::AudioProcessor::BusesLayout layoutFor (int inputChannels, bool stems)
     return layout;
 }
 
-/** One output file: its writer and which process-buffer channels it takes, in file order. */
+/** One output (the bed, or a stem): which process-buffer channels it takes, in file order, and
+    its file's writer. A stem that is an object in the ADM master has no file of its own: the
+    bed's writer takes its channels after the bed's. */
 struct OutputFile
 {
     juce::File target;
     ExtensibleWavWriter writer;
     std::vector<int> bufferChannels;
+    bool ownFile = true;
+    std::vector<size_t> alsoWrites;         // the outputs whose channels follow in this file
+    std::vector<const float*> fileChannels; // this file's channels of the chunk being written
 };
 
 /** The names that give each channel of output file its loudness weight: the bed's own
@@ -147,8 +155,28 @@ OutputPlan planOutputs (BrellwickHalvaneUpmixProcessor& p, const RenderRequest& 
                    { p.getChannelIndexInProcessBlockBuffer (false, 2, 0), p.getChannelIndexInProcessBlockBuffer (false, 2, 1) },
                    { "ambience L", "ambience R" });
         addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
+        if (request.targets.stemObjects)
+            for (size_t i = 1; i < plan.outputs.size(); ++i)
+            {
+                plan.outputs[i]->ownFile = false;
+                plan.outputs[0]->alsoWrites.push_back (i);
+            }
     }
     return plan;
+}
+
+/** The name the ADM master gives its programme. */
+std::string programmeName (const RenderRequest& request)
+{
+    return request.demo ? "Halvane demo programme" : request.input.getFileNameWithoutExtension().toStdString();
+}
+
+/** The chna and axml chunks of an ADM master, the axml's space reserved for the figures that
+    are known only when the render ends. */
+std::vector<WavChunk> admChunks (const AdmDescription& description, const RenderRequest& request)
+{
+    return { { "chna", chnaPayload (description), 0, 0 },
+             { "axml", {}, admXmlReservedBytes (description, programmeName (request)), ' ' } };
 }
 
 /** Opens every output's writer on a temporary file beside its target; false, with the file
@@ -159,6 +187,8 @@ bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest&
     for (size_t i = 0; i < plan.outputs.size(); ++i)
     {
         auto& out = *plan.outputs[i];
+        if (! out.ownFile)
+            continue;
         const auto temporary = pending.add (out.target, error);
         if (temporary.isEmpty())
         {
@@ -171,7 +201,16 @@ bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest&
         layout.numChannels = static_cast<int> (out.bufferChannels.size());
         layout.channelMask = i == 0 ? plan.bedMask : (layout.numChannels == 1 ? lfeChannelMask : stereoChannelMask);
         layout.format = request.format;
-        if (! out.writer.open (temporary.toStdString(), layout))
+        for (auto carried : out.alsoWrites)
+            layout.numChannels += static_cast<int> (plan.outputs[carried]->bufferChannels.size());
+        out.fileChannels.resize (static_cast<size_t> (layout.numChannels));
+        std::vector<WavChunk> chunks;
+        if (i == 0 && result.adm.has_value())
+        {
+            layout.bw64 = true;
+            chunks = admChunks (*result.adm, request);
+        }
+        if (! out.writer.open (temporary.toStdString(), layout, std::move (chunks)))
         {
             result.errorFile = out.target.getFullPathName();
             result.error = out.writer.error();
@@ -181,23 +220,54 @@ bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest&
     return true;
 }
 
+/** The names that give each channel of an ADM master with stem objects its loudness weight:
+    the bed's own; an object channel counts as a loudspeaker where it plays (BS.1770-4: 1.41
+    from 60 to 120 degrees off centre below 30 degrees of elevation, else 1.0, as the side and
+    front channels count); the LFE stem not at all. */
+std::vector<std::string> programmeChannelNames (const AdmDescription& description)
+{
+    std::vector<std::string> names;
+    for (const auto& channel : bedFileChannels())
+        names.push_back (channel.wavName);
+    for (size_t o = 1; o < description.objects.size(); ++o)
+        for (const auto& channel : description.objects[o].pack.channels)
+        {
+            if (! channel.position.has_value())
+            {
+                names.push_back ("LFE");
+                continue;
+            }
+            const double azimuth = std::abs (channel.position->azimuth), elevation = std::abs (channel.position->elevation);
+            names.push_back (elevation < 30.0 && azimuth >= 60.0 && azimuth <= 120.0 ? "SL" : "FL");
+        }
+    return names;
+}
+
 /** Loudness and true peak of the input and of every written file, measured after each chunk
     is written, on two threads of their own: one measures the loudness of everything and the
     true peaks of input and stems, the other the bed's true peak, whose oversampling of
-    twelve channels costs as much as all the rest. */
+    twelve channels costs as much as all the rest. An ADM master with stem objects is also
+    measured as one programme, bed and objects together. */
 struct LoudnessMeters
 {
     LoudnessMeter input;
     std::vector<std::unique_ptr<LoudnessMeter>> outputs;
     LoudnessMeter bedPeaks;
+    std::unique_ptr<LoudnessMeter> programme;
+    std::vector<const float*> programmeChannels;
 
-    LoudnessMeters (const OutputPlan& plan, int inputChannels, unsigned rate)
+    LoudnessMeters (const OutputPlan& plan, int inputChannels, unsigned rate, const std::optional<AdmDescription>& adm)
         : input (inputChannels == 1 ? std::vector<std::string> { "M" } : std::vector<std::string> { "L", "R" }, rate),
           bedPeaks (meterChannelNames (true, plan.outputs[0]->bufferChannels.size(), plan.channelNames), rate, LoudnessMeter::Measures::truePeak)
     {
         for (size_t i = 0; i < plan.outputs.size(); ++i)
             outputs.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, plan.outputs[i]->bufferChannels.size(), plan.channelNames), rate,
                                                                 i == 0 ? LoudnessMeter::Measures::loudness : LoudnessMeter::Measures::loudnessAndTruePeak));
+        if (adm.has_value() && adm->objects.size() > 1)
+        {
+            programme = std::make_unique<LoudnessMeter> (programmeChannelNames (*adm), rate, LoudnessMeter::Measures::loudness);
+            programmeChannels.resize (static_cast<size_t> (adm->numTracks));
+        }
     }
 
     bool measureLoudness (RenderedChunk& chunk)
@@ -205,6 +275,14 @@ struct LoudnessMeters
         input.add (chunk.input.getArrayOfReadPointers(), chunk.numSamples);
         for (size_t i = 0; i < outputs.size(); ++i)
             outputs[i]->add (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples);
+        if (programme != nullptr)
+        {
+            size_t c = 0;
+            for (const auto& file : chunk.files)
+                for (int k = 0; k < file.getNumChannels(); ++k)
+                    programmeChannels[c++] = file.getReadPointer (k);
+            programme->add (programmeChannels.data(), chunk.numSamples);
+        }
         return true;
     }
 
@@ -220,8 +298,39 @@ struct LoudnessMeters
         result.outputLoudness.push_back (withTruePeaks (outputs[0]->finish(), bedPeaks.finish()));
         for (size_t i = 1; i < outputs.size(); ++i)
             result.outputLoudness.push_back (outputs[i]->finish());
+        if (programme != nullptr)
+        {
+            // Its true peaks are those of the bed and the stems, in file order.
+            auto figures = programme->finish();
+            figures.truePeakDbtpOverall = -std::numeric_limits<double>::infinity();
+            for (const auto& output : result.outputLoudness)
+            {
+                figures.truePeakDbtp.insert (figures.truePeakDbtp.end(), output.truePeakDbtp.begin(), output.truePeakDbtp.end());
+                figures.truePeakDbtpOverall = std::max (figures.truePeakDbtpOverall, output.truePeakDbtpOverall);
+            }
+            result.programmeLoudness = figures;
+        }
     }
 };
+
+/** The programme's loudness as the ADM master's loudnessMetadata carries it: the bed's, or
+    with stem objects that of bed and objects together. */
+AdmLoudness admLoudness (const RenderResult& result)
+{
+    const auto& f = result.programmeLoudness.has_value() ? *result.programmeLoudness : result.outputLoudness.front();
+    return { f.integratedLufs, f.rangeLu, f.truePeakDbtpOverall, f.maxMomentaryLufs, f.maxShortTermLufs };
+}
+
+/** Writes the axml with what is known once the audio is written: the length and the loudness. */
+bool completeAdmChunks (OutputFile& bed, const RenderRequest& request, const RenderResult& result, double rate)
+{
+    AdmProgrammeFacts facts { programmeName (request), static_cast<std::uint32_t> (juce::roundToInt (rate)), bitsPerSample (request.format),
+                              bed.writer.framesWritten(), std::nullopt };
+    if (result.loudnessMeasured)
+        facts.loudness = admLoudness (result);
+    const auto xml = admXml (*result.adm, facts);
+    return bed.writer.replaceChunk ("axml", std::vector<unsigned char> (xml.begin(), xml.end()));
+}
 
 /** Renders the whole input chunk by chunk into the pipeline's slots and hands each chunk on
     to the writing and measuring threads; false, with the reason in the result, if reading
@@ -319,6 +428,8 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     auto plan = planOutputs (p, request);
     auto& outputs = plan.outputs;
     PendingOutput pending (request.force);
+    if (request.adm.has_value())
+        result.adm = describeMaster (request.targets.stemObjects, request.adm->positions);
     if (pass.write && ! openWriters (plan, pending, request, rate, result))
         return result;
 
@@ -334,7 +445,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
             slot.files.emplace_back (static_cast<int> (out->bufferChannels.size()), chunkCapacity);
     }
 
-    LoudnessMeters loudness (plan, inputChannels, static_cast<unsigned> (juce::roundToInt (rate)));
+    LoudnessMeters loudness (plan, inputChannels, static_cast<unsigned> (juce::roundToInt (rate)), result.adm);
 
     // The first consumer thread applies the gain, converts and writes each chunk and takes
     // its QC readings.
@@ -345,7 +456,22 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
                 file.applyGain (0, chunk.numSamples, pass.gain);
         for (size_t i = 0; i < outputs.size() && pass.write; ++i)
         {
-            if (! outputs[i]->writer.write (chunk.files[i].getArrayOfReadPointers(), chunk.numSamples))
+            auto& out = *outputs[i];
+            if (! out.ownFile)
+                continue;
+            const float* const* channels = chunk.files[i].getArrayOfReadPointers();
+            if (! out.alsoWrites.empty())
+            {
+                // An ADM master: the bed's channels, then those of each stem object.
+                size_t c = 0;
+                for (int k = 0; k < chunk.files[i].getNumChannels(); ++k)
+                    out.fileChannels[c++] = chunk.files[i].getReadPointer (k);
+                for (auto carried : out.alsoWrites)
+                    for (int k = 0; k < chunk.files[carried].getNumChannels(); ++k)
+                        out.fileChannels[c++] = chunk.files[carried].getReadPointer (k);
+                channels = out.fileChannels.data();
+            }
+            if (! out.writer.write (channels, chunk.numSamples))
             {
                 writeErrorFile = outputs[i]->target.getFullPathName();
                 writeError = outputs[i]->writer.error();
@@ -388,9 +514,18 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         }
     }
 
+    result.loudnessMeasured = request.measureLoudness || request.normalisation.has_value();
+    if (result.loudnessMeasured)
+        loudness.finish (result);
+    if (pass.write && result.adm.has_value() && ! completeAdmChunks (*outputs[0], request, result, rate))
+    {
+        result.errorFile = outputs[0]->target.getFullPathName();
+        result.error = outputs[0]->writer.error();
+        return result;
+    }
     for (auto& out : outputs)
     {
-        if (pass.write && ! out->writer.finish())
+        if (pass.write && out->ownFile && ! out->writer.finish())
         {
             result.errorFile = out->target.getFullPathName();
             result.error = out->writer.error();
@@ -407,9 +542,6 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         return result;
 
     result.qc = qc.finish();
-    result.loudnessMeasured = request.measureLoudness || request.normalisation.has_value();
-    if (result.loudnessMeasured)
-        loudness.finish (result);
     result.ok = true;
     return result;
 }
@@ -421,11 +553,13 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
         return renderPass (request, framesDone, {});
 
     // The engine is deterministic: a first pass measures the bed, a second one writes every
-    // output with the one gain that brings the bed to the target.
+    // output with the one gain that brings the bed (an ADM master with stem objects: the whole
+    // programme) to the target.
     auto measured = renderPass (request, framesDone, { 1.0f, false });
     if (! measured.ok)
         return measured;
-    const auto plan = planNormalisation (*request.normalisation, measured.outputLoudness);
+    const auto plan = planNormalisation (*request.normalisation, measured.outputLoudness,
+                                         measured.programmeLoudness.has_value() ? &*measured.programmeLoudness : nullptr);
     if (! plan.ok)
     {
         measured.ok = false;

@@ -2,6 +2,7 @@
 // and, when asked, normalised.
 #pragma once
 
+#include "renderer/output/AdmMaster.h"
 #include "renderer/output/ExtensibleWavWriter.h"
 #include "renderer/render/LoudnessMeter.h"
 #include "renderer/render/Normalisation.h"
@@ -21,7 +22,14 @@ struct RenderTargets
 {
     juce::File bed; // the 7.1.4 bed, or the stereo monitor render
     bool stems = false;
+    bool stemObjects = false; // the stems are objects in the bed's ADM master, not files of their own
     juce::File direct, ambience, lfe;
+};
+
+/** --adm: the bed is written as an ADM BWF master. */
+struct AdmRequest
+{
+    StemObjectPositions positions; // where the stems play when they are objects in the master
 };
 
 /** One input and everything needed to render it on its own. */
@@ -36,6 +44,7 @@ struct RenderRequest
     engine::MonitorMode monitor = engine::MonitorMode::bed; // the bed is 12 channels; other modes a stereo file
     std::optional<NormalisationRequest> normalisation;      // --loudness-target: measure, then write
     bool measureLoudness = false;                           // --loudness (implied by a loudness target)
+    std::optional<AdmRequest> adm;
 };
 
 struct RenderResult
@@ -51,8 +60,10 @@ struct RenderResult
     QcSummary qc;
     bool loudnessMeasured = false;
     LoudnessFigures inputLoudness;
-    std::vector<LoudnessFigures> outputLoudness; // the bed (or monitor render), then each stem
-    std::optional<double> normalisationGainDb;   // the gain given to every output, when normalised
+    std::vector<LoudnessFigures> outputLoudness;      // the bed (or monitor render), then each stem
+    std::optional<double> normalisationGainDb;        // the gain given to every output, when normalised
+    std::optional<AdmDescription> adm;                // what the ADM master holds, when one was written
+    std::optional<LoudnessFigures> programmeLoudness; // an ADM master with stem objects: bed and objects together
 };
 
 /** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and
