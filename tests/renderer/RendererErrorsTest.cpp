@@ -27,6 +27,8 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
 {
     const auto stereo = writeProgramme ("in.wav", 2, 4800, 48000.0);
     writeProgramme ("three.wav", 3, 4800, 48000.0);
+    // FFmpeg's 64-bit float W64, in a WAVE_FORMAT_EXTENSIBLE header that libsndfile cannot read.
+    ASSERT_EQ (runShell ("ffmpeg -v error -i " + quote (stereo) + " -c:a pcm_f64le -f w64 " + quote (path ("f64.w64"))).exitCode, 0);
     juce::File (path ("notes.wav")).replaceWithText ("these are not samples\n");
     juce::File (path ("in-714.wav")).replaceWithText ("an earlier render\n");
 
@@ -75,6 +77,7 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
     const std::vector<ErrorCase> cases {
         { "missing file", quote (path ("missing.wav")) + " -o " + quote (path ("out.wav")), { path ("missing.wav"), "no such file" } },
         { "not audio", quote (path ("notes.wav")) + " -o " + quote (path ("out.wav")), { path ("notes.wav"), "unsupported: " } },
+        { "64-bit float W64", quote (path ("f64.w64")) + " -o " + quote (path ("out.wav")), { path ("f64.w64"), "unsupported: W64 with 64-bit float samples" } },
         { "3-channel input", quote (path ("three.wav")) + " -o " + quote (path ("out.wav")), { path ("three.wav"), "3 channels" } },
         { "truncated WAV", quote (path ("truncated.wav")) + " -o " + quote (path ("out.wav")), { path ("truncated.wav"), "truncated: header announces 48000 frames, file holds " + heldFrames } },
         { "truncated AIFF", quote (path ("truncated.aiff")) + " -o " + quote (path ("out.wav")), { path ("truncated.aiff"), "truncated: header announces 48000 frames, file holds " } },
@@ -88,6 +91,12 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "value that is not a number", in + " -o " + quote (path ("out.wav")) + " --set separation=wide", { "--set separation=wide", "not a number", "0 to 100 %" } },
         { "existing output without --force", in, { path ("in-714.wav"), "already exists", "--force" } },
         { "output folder not writable", in + " -o " + quote (path ("locked/out.wav")), { path ("locked/out.wav"), "Permission denied" }, true },
+        { "ADM master in float", in + " -o " + quote (path ("out.wav")) + " --adm --bits 32f", { "--adm", "16- or 24-bit PCM", "--bits 32f" } },
+        { "ADM master of a monitor mode", in + " -o " + quote (path ("out.wav")) + " --adm --monitor Binaural", { "--adm needs the monitor at \"7.1.4 Bed\"" } },
+        { "object position without an ADM master", in + " -o " + quote (path ("out.wav")) + " --stems --object-position direct=30,0", { "--object-position", "needs --adm and --stems" } },
+        { "object position of an unknown stem", in + " -o " + quote (path ("out.wav")) + " --adm --stems --object-position lfe=0,0", { "--object-position lfe=0,0", "unknown stem lfe", "direct, ambience" } },
+        { "object position out of range", in + " -o " + quote (path ("out.wav")) + " --adm --stems --object-position direct=30,91", { "--object-position direct=30,91", "out of range" } },
+        { "object position in Full Bed mode", in + " -o " + quote (path ("out.wav")) + " --adm --stems --set " + quote ("stemMode=Full 7.1.4 Bed") + " --object-position direct=30,0", { "--object-position", "\"Full 7.1.4 Bed\"", "separate files" } },
     };
 
     for (const auto& c : cases)
