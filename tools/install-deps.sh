@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache clang
   juce-modules-source libgtest-dev libbenchmark-dev
-  libsndfile1-dev libebur128-dev
+  libsndfile1-dev libebur128-dev libxml2-dev
   xvfb xauth libxtst-dev ffmpeg sox lilv-utils valgrind python3-fonttools
   help2man man-db dpkg-dev file
 )
