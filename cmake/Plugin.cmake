@@ -26,6 +26,7 @@ file(GLOB HALVANE_PLUGIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/editor/*.cpp
   ${CMAKE_SOURCE_DIR}/brui/*.cpp)
 target_sources(HalvaneUpmix PRIVATE ${HALVANE_PLUGIN_SOURCES})
+halvane_precompile_framework_headers(HalvaneUpmix)
 target_include_directories(HalvaneUpmix PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB HALVANE_FONT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.ttf)

@@ -90,6 +90,12 @@ int indexOf (Mode mode)
 {
     return static_cast<int> (mode);
 }
+
+/** The choice index of an LFE slope, whose values are its dB per octave. */
+int indexOf (engine::LfeSlope slope)
+{
+    return slope == engine::LfeSlope::dB24 ? 1 : 0;
+}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -120,7 +126,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addPercent (layout, ids::decorrelation, "Decorrelation", 100.0f, defaults.decorrelation);
     addChoice (layout, ids::lfeMode, "LFE Mode", { "Off", "Parallel Send", "Bass Split" }, indexOf (defaults.lfeMode));
     addFloat (layout, ids::lfeLpf, "LFE Low Pass", linearRange (40.0f, 120.0f, 1.0f), defaults.lfeLpf, hzAttributes());
-    addChoice (layout, ids::lfeSlope, "LFE Slope", { "12 dB/oct", "24 dB/oct" }, defaults.lfeSlope == engine::LfeSlope::dB24 ? 1 : 0);
+    addChoice (layout, ids::lfeSlope, "LFE Slope", { "12 dB/oct", "24 dB/oct" }, indexOf (defaults.lfeSlope));
     addLevel (layout, ids::lfeGain, "LFE Gain", 6.0f, defaults.lfeGain);
     addFloat (layout,
               ids::lfePhase,

@@ -10,14 +10,23 @@ while [ $# -gt 0 ]; do
   opts+=("$1"); shift
 done
 # Compiler cache entries are keyed on paths relative to the checkout, so that a fresh clone
-# elsewhere (as CI makes) reuses what earlier builds compiled.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# elsewhere (as CI makes) reuses what earlier builds compiled. Precompiled headers are cached
+# too: their use is keyed on the header's contents, not on its time stamps.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 exec 9>/tmp/halvane-build.lock
 flock 9
 mkdir -p "$dir"
-cmake -S "$root" -B "$dir" "${opts[@]}" > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
-if [ ${#targets[@]} -gt 0 ]; then
-  for t in "${targets[@]}"; do cmake --build "$dir" -j2 --target "$t"; done
-else
+# New trees build with Ninja, which keeps both cores busy across targets; a tree made
+# earlier keeps the generator it was made with.
+generator=()
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja > /dev/null; then generator=(-G Ninja); fi
+cmake -S "$root" -B "$dir" "${generator[@]}" "${opts[@]}" > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+if [ ${#targets[@]} -eq 0 ]; then
   cmake --build "$dir" -j2
+elif grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+  cmake --build "$dir" -j2 --target "${targets[@]}"
+else
+  # Make builds a dependency that several targets share once per target when they are
+  # built together, so they are built one after the other there.
+  for t in "${targets[@]}"; do cmake --build "$dir" -j2 --target "$t"; done
 fi

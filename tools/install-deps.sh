@@ -2,7 +2,7 @@
 # Installs what building and testing need on a fresh Debian 12 machine (run as root).
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config ccache clang
+  build-essential cmake ninja-build pkg-config ccache clang lld
   juce-modules-source libgtest-dev libbenchmark-dev
   libsndfile1-dev libebur128-dev libxml2-dev
   xvfb xauth libxtst-dev ffmpeg sox lilv-utils valgrind python3-fonttools

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs the whole test suite: the Release build
-# with every test (real hosts, renderer, soak, bounded fuzzing), then the suite again under
-# AddressSanitizer with UndefinedBehaviorSanitizer, then the concurrency tests under
-# ThreadSanitizer. HALVANE_SKIP_SANITIZERS=1 stops after the Release suite.
+# with every test (real hosts, renderer, soak), then the suite again under AddressSanitizer
+# with UndefinedBehaviorSanitizer followed by the bounded fuzzing of the stored state in that
+# tree, then the concurrency tests under ThreadSanitizer. Ends with one line per stage and its
+# seconds. HALVANE_SKIP_SANITIZERS=1 stops after the Release suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # Compiler cache entries keyed on paths relative to the checkout (shared across clones).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+source tools/stage-times.sh
+export HALVANE_STAGE_TIMES="$root/stage-times.txt"
+: > "$HALVANE_STAGE_TIMES"
+start=$stage_started
+report() {
+  echo "stages:"
+  sed 's/^/  /' "$HALVANE_STAGE_TIMES"
+  echo "whole suite: $(($(date +%s) - start)) s"
+}
+trap report EXIT
 
 bash tools/install-deps.sh
-start=$(date +%s)
+stage_end "packages"
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+stage_end "release build"
 (cd build && ctest --output-on-failure -j1 --timeout 1800)
-echo "release suite: $(($(date +%s) - start)) s"
+stage_end "release tests"
 
 if [ "${HALVANE_SKIP_SANITIZERS:-0}" != 1 ]; then
   bash tools/run-sanitizer-tests.sh "$root/build-asan"
   bash tools/run-tsan-tests.sh "$root/build-tsan"
 fi
-echo "whole suite: $(($(date +%s) - start)) s"

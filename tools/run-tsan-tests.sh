@@ -9,17 +9,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-tsan}
-start=$(date +%s)
+source "$root/tools/stage-times.sh"
 
-# Built through tools/build.sh, which holds the machine's build lock.
+# Built through tools/build.sh, which holds the machine's build lock, with clang: it compiles
+# the framework with ThreadSanitizer in well under GCC's time.
 flags="-O1 -g1 -DNDEBUG"
 bash "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=thread \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" -- concurrency_tests plugin_tests
-built=$(date +%s)
+stage_end "tsan build"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/robustness/sanitizers/tsan.supp"
 export HALVANE_MANY_INSTANCES_SECONDS=2
 
 cd "$dir"
 ctest --output-on-failure -j1 --timeout 1800 -R '^(AudioThreadConcurrency|StateConcurrency|ManyInstances)\.'
-echo "thread sanitizer run: build $((built - start)) s, tests $(($(date +%s) - built)) s"
+stage_end "tsan tests"

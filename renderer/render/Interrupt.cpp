@@ -11,6 +11,8 @@ namespace
 std::atomic<bool> signalled { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+// The handler has C linkage, as the C library calls it; declared first, as any extern function is.
+extern "C" void onSignal (int);
 extern "C" void onSignal (int)
 {
     signalled.store (true);

@@ -138,7 +138,7 @@ void LoudnessMeter::readMeters()
     // 100 ms step's mean square is read once, and the momentary (4 steps) and short-term (30
     // steps) readings are their means: the same sums, an order of magnitude less work.
     const double stepLufs = loudnessOf (
-        [this] (ebur128_state* meter, double* out) { return ebur128_loudness_window (meter, static_cast<unsigned long> (1000 / hopsPerSecond), out); },
+        [] (ebur128_state* meter, double* out) { return ebur128_loudness_window (meter, static_cast<unsigned long> (1000 / hopsPerSecond), out); },
         state->meter);
     stepEnergies[static_cast<size_t> (stepsRead) % stepEnergies.size()] = std::isfinite (stepLufs) ? std::pow (10.0, (stepLufs + lufsOffset) / 10.0) : 0.0;
     ++stepsRead;

@@ -23,13 +23,19 @@ Function next (const char* name)
 }
 } // namespace
 
-#define HALVANE_AUDITED_LOCK(returnType, name, parameters, arguments)               \
-    extern "C" returnType name parameters noexcept                                  \
+// The C library promises that its locks throw nothing; the semaphore waits are cancellation
+// points and carry no such promise, so each replacement repeats its declaration's.
+#define HALVANE_AUDITED_CALL(returnType, name, parameters, arguments, exceptions)   \
+    extern "C" returnType name parameters exceptions                                \
     {                                                                               \
         audit::noteLock();                                                          \
         static const auto nextDefinition = next<returnType (*) parameters> (#name); \
         return nextDefinition arguments;                                            \
     }
+#define HALVANE_AUDITED_LOCK(returnType, name, parameters, arguments) \
+    HALVANE_AUDITED_CALL (returnType, name, parameters, arguments, noexcept)
+#define HALVANE_AUDITED_WAIT(returnType, name, parameters, arguments) \
+    HALVANE_AUDITED_CALL (returnType, name, parameters, arguments, )
 
 HALVANE_AUDITED_LOCK (int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
 HALVANE_AUDITED_LOCK (int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))
@@ -43,6 +49,6 @@ HALVANE_AUDITED_LOCK (int, pthread_rwlock_timedrdlock, (pthread_rwlock_t * l, co
 HALVANE_AUDITED_LOCK (int, pthread_rwlock_timedwrlock, (pthread_rwlock_t * l, const timespec* t), (l, t))
 HALVANE_AUDITED_LOCK (int, pthread_spin_lock, (pthread_spinlock_t * l), (l))
 HALVANE_AUDITED_LOCK (int, pthread_spin_trylock, (pthread_spinlock_t * l), (l))
-HALVANE_AUDITED_LOCK (int, sem_wait, (sem_t * s), (s))
+HALVANE_AUDITED_WAIT (int, sem_wait, (sem_t * s), (s))
 HALVANE_AUDITED_LOCK (int, sem_trywait, (sem_t * s), (s))
-HALVANE_AUDITED_LOCK (int, sem_timedwait, (sem_t * s, const timespec* t), (s, t))
+HALVANE_AUDITED_WAIT (int, sem_timedwait, (sem_t * s, const timespec* t), (s, t))
