@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/types.h>
 
 namespace hvup::render
 {
@@ -241,6 +242,25 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numFrames)
     if (std::fwrite (interleaved.data(), 1, bytes, file) != bytes)
         return fail ("cannot write the audio data");
     frames += static_cast<std::uint64_t> (numFrames);
+    return true;
+}
+
+bool ExtensibleWavWriter::appendSilence (std::uint64_t numFrames)
+{
+    if (file == nullptr)
+    {
+        lastError = "the file is not open";
+        return false;
+    }
+    if (numFrames == 0)
+        return true;
+
+    // Seeking past the end and writing the last zero byte leaves the rest as a hole.
+    const auto bytes = numFrames * static_cast<std::uint64_t> (bitsPerSample (layout.format) / 8 * layout.numChannels);
+    errno = 0;
+    if (std::fflush (file) != 0 || ::fseeko (file, static_cast<off_t> (bytes - 1), SEEK_CUR) != 0 || std::fputc (0, file) == EOF)
+        return fail ("cannot write the audio data");
+    frames += numFrames;
     return true;
 }
 

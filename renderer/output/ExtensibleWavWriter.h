@@ -83,6 +83,11 @@ public:
     /** Appends numFrames frames; channels[c] points to numFrames samples of channel c. */
     bool write (const float* const* channels, int numFrames);
 
+    /** Appends numFrames frames of digital silence (zero bytes in every sample format) without
+        converting anything: on a file system with sparse files the span is a hole that reads
+        as zeros, so a test can make a file past 4 GiB in moments. */
+    bool appendSilence (std::uint64_t numFrames);
+
     /** Writes the final header, flushes and closes. The file is complete only if this
         returns true. */
     bool finish();

@@ -29,8 +29,9 @@ protected:
 
     void TearDown() override { rendertest::runShell ("rm -rf " + rendertest::quote (folder)); }
 
-    /** Writes a master of `frames` frames of silence in blocks, its axml completed at the end
-        as the renderer completes it. */
+    /** Writes a master of `frames` frames of silence, the first block as audio, the rest as
+        silence the writer appends without converting; its axml completed at the end as the
+        renderer completes it. */
     std::string writeMaster (const std::string& name, bool stemObjects, SampleFormat format, std::uint64_t frames)
     {
         const auto path = folder + "/" + name;
@@ -41,15 +42,12 @@ protected:
                                   { { "chna", chnaPayload (description), 0, 0 }, { "axml", {}, admXmlReservedBytes (description, name), ' ' } }))
             << writer.error();
 
-        const int block = 1 << 16;
+        const int block = 4800;
         const std::vector<float> silence (block, 0.0f);
         const std::vector<const float*> channels (static_cast<size_t> (description.numTracks), silence.data());
-        for (std::uint64_t done = 0; done < frames;)
-        {
-            const auto n = static_cast<int> (std::min<std::uint64_t> (block, frames - done));
-            EXPECT_TRUE (writer.write (channels.data(), n)) << writer.error();
-            done += static_cast<std::uint64_t> (n);
-        }
+        const auto written = std::min<std::uint64_t> (block, frames);
+        EXPECT_TRUE (writer.write (channels.data(), static_cast<int> (written))) << writer.error();
+        EXPECT_TRUE (writer.appendSilence (frames - written)) << writer.error();
         const auto xml = admXml (description, { name, 48000, bitsPerSample (format), frames, std::nullopt });
         EXPECT_TRUE (writer.replaceChunk ("axml", std::vector<unsigned char> (xml.begin(), xml.end()))) << writer.error();
         EXPECT_TRUE (writer.finish()) << writer.error();
@@ -133,8 +131,8 @@ TEST_F (AdmWriterTest, TheReaderFindsEveryBrokenCrossReference)
 
 TEST_F (AdmWriterTest, AMasterPastFourGibIsBw64WithDs64AndStillReadable)
 {
-    // 12 tracks of 16 bits: 24 bytes a frame, just past 4 GiB of audio. Silence is written
-    // through the writer like any audio; the file goes as soon as it is checked.
+    // 12 tracks of 16 bits: 24 bytes a frame, just past 4 GiB of audio, nearly all of it a
+    // hole in a sparse file; the file goes as soon as it is checked.
     const std::uint64_t frames = (1ull << 32) / 24 + 48000;
     const auto start = std::chrono::steady_clock::now();
     const auto path = writeMaster ("large.wav", false, SampleFormat::int16, frames);
