@@ -10,7 +10,7 @@ namespace
 juce::MemoryBlock storedState (const char* fileName)
 {
     juce::MemoryBlock block;
-    juce::File (__FILE__).getParentDirectory().getSiblingFile ("fuzz").getChildFile ("corpus").getChildFile (fileName).loadFileAsData (block);
+    juce::File (HALVANE_STORED_STATES_DIR).getChildFile (fileName).loadFileAsData (block);
     return block;
 }
 
