@@ -19,7 +19,7 @@
 #                  (heap-use-after-free at juce_linux_XEmbedComponent.cpp:546). The fault is in
 #                  the hosting side of the framework, which the test uses as a DAW would; the
 #                  plug-in's editor itself is covered by the editor and picture tests here.
-# Tests run one at a time: the kit gallery and editor picture tests write shared picture files.
+# Tests run two at a time, one a core, as in the Release suite.
 # The many-instance test plays 5 s instead of a minute (HALVANE_MANY_INSTANCES_SECONDS): the
 # sanitizer checks every access of all 64 instances either way.
 set -euo pipefail
@@ -50,7 +50,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/robustness/sanitizers/lsan.supp:pr
 export HALVANE_MANY_INSTANCES_SECONDS=5
 
 cd "$dir"
-ctest --output-on-failure -j1 --timeout 1800 -LE '^(soak|fuzz)$' -E '^editor_window$'
+ctest --output-on-failure -j2 --timeout 1800 -LE '^(soak|fuzz)$' -E '^editor_window$'
 stage_end "asan tests"
 
 # The fuzz test prints its run as a stage of its own.

@@ -24,7 +24,10 @@ bash tools/install-deps.sh
 stage_end "packages"
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
 stage_end "release build"
-(cd build && ctest --output-on-failure -j1 --timeout 1800)
+# Two tests at a time, one a core: tests that must have the machine to themselves (the package
+# install, the soak's timing) are marked to run alone, and pictures are drawn once by a test
+# that their checks require.
+(cd build && ctest --output-on-failure -j2 --timeout 1800)
 stage_end "release tests"
 
 if [ "${HALVANE_SKIP_SANITIZERS:-0}" != 1 ]; then

@@ -1,7 +1,7 @@
-// Runs the editor-snapshot tool on a real processor and checks pixels of its pictures:
-// what an empty, a -60 dBFS and a +3 dBFS bar look like, that the LFE bar never lights in
-// the accent, the verdict block's colour and the clip warning; that every button label and
-// the status line read whole and that no control covers another.
+// Checks pixels of the pictures that the editor-snapshot tool draws of a real processor (the
+// test editor_pictures_drawn runs it): what an empty, a -60 dBFS and a +3 dBFS bar look like,
+// that the LFE bar never lights in the accent, the verdict block's colour and the clip warning;
+// that every button label and the status line read whole and that no control covers another.
 #include "brui/LookAndFeel.h"
 #include "brui/Palette.h"
 #include "brui/TextDrawing.h"
@@ -9,7 +9,6 @@
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "support/PixelReading.h"
-#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,21 +50,11 @@ juce::Rectangle<int> auxHeaderArea (const View& view)
 class EditorPictures : public ::testing::TestWithParam<View>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const juce::File directory (EDITOR_SNAPSHOT_DIR);
-        directory.deleteRecursively();
-        const auto run = testsupport::runProgram (juce::StringArray { EDITOR_SNAPSHOT_PROGRAM, directory.getFullPathName() }, 120000);
-        ASSERT_TRUE (run.started);
-        ASSERT_TRUE (run.finished);
-        ASSERT_EQ (run.exitCode, 0u) << run.log;
-    }
-
     static juce::Image picture (const View& view, const char* scene)
     {
         const auto file = juce::File (EDITOR_SNAPSHOT_DIR).getChildFile (juce::String ("editor-") + view.name + "-" + scene + ".png");
         auto image = juce::ImageFileFormat::loadFrom (file);
-        EXPECT_TRUE (image.isValid()) << file.getFullPathName();
+        EXPECT_TRUE (image.isValid()) << file.getFullPathName() << " (drawn by the test editor_pictures_drawn)";
         if (image.isValid())
         {
             EXPECT_EQ (image.getWidth(), view.width);

@@ -4,6 +4,8 @@
 // ffmpeg's decoding.
 #include "RendererHarness.h"
 
+#include <cctype>
+
 using namespace rendertest;
 
 namespace
@@ -45,10 +47,25 @@ std::string fill (std::string command, const std::string& in, const std::string&
     command.replace (command.find ("{out}"), 5, quote (out));
     return command;
 }
+
+/** One case a format, so that the formats render side by side. */
+class InputFormat : public RendererTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+std::string caseName (const ::testing::TestParamInfo<FormatCase>& info)
+{
+    std::string name = info.param.fileName;
+    for (auto& c : name)
+        if (! std::isalnum (static_cast<unsigned char> (c)))
+            c = '_';
+    return name;
+}
 } // namespace
 
-TEST_F (RendererTest, EachInputFormatRendersLikeTheSameSamplesInAFloatWav)
+TEST_P (InputFormat, RendersLikeTheSameSamplesInAFloatWav)
 {
+    const auto& c = GetParam();
     constexpr int length = 24000; // 0.5 s at 48 kHz
     for (int channels : { 1, 2 })
     {
@@ -56,44 +73,42 @@ TEST_F (RendererTest, EachInputFormatRendersLikeTheSameSamplesInAFloatWav)
         auto programme = makeProgramme (channels, length, 48000.0, 11);
         programme.applyGain (0.5f);
         const auto source = writeInput ("source" + std::to_string (channels) + ".wav", programme, 48000.0);
+        SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (channels) + " channel(s)");
+        const auto file = path (std::to_string (channels) + "-" + c.fileName);
+        ASSERT_EQ (runShell (fill (c.command, source, file)).exitCode, 0);
 
-        for (const auto& c : formatCases)
+        const auto output = file + "-714.wav";
+        const auto run = render (quote (file) + " -o " + quote (output) + " --bits 32f");
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        auto probe = probeStream (output);
+        EXPECT_EQ (probe["channel_layout"], layout714);
+
+        // The same samples as ffmpeg decodes them, in a 32-bit float WAV.
+        const auto reference = file + "-samples.wav";
+        ASSERT_EQ (runShell ("ffmpeg -v error -i " + quote (file) + " -c:a pcm_f32le " + quote (reference)).exitCode, 0);
+        const auto referenceRender = reference + "-714.wav";
+        ASSERT_EQ (render (quote (reference) + " -o " + quote (referenceRender) + " --bits 32f").exitCode, 0);
+
+        if (c.lossless)
         {
-            SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (channels) + " channel(s)");
-            const auto file = path (std::to_string (channels) + "-" + c.fileName);
-            ASSERT_EQ (runShell (fill (c.command, source, file)).exitCode, 0);
-
-            const auto output = file + "-714.wav";
-            const auto run = render (quote (file) + " -o " + quote (output) + " --bits 32f");
-            ASSERT_EQ (run.exitCode, 0) << run.err;
-            auto probe = probeStream (output);
-            EXPECT_EQ (probe["channel_layout"], layout714);
-
-            // The same samples as ffmpeg decodes them, in a 32-bit float WAV.
-            const auto reference = file + "-samples.wav";
-            ASSERT_EQ (runShell ("ffmpeg -v error -i " + quote (file) + " -c:a pcm_f32le " + quote (reference)).exitCode, 0);
-            const auto referenceRender = reference + "-714.wav";
-            ASSERT_EQ (render (quote (reference) + " -o " + quote (referenceRender) + " --bits 32f").exitCode, 0);
-
-            if (c.lossless)
-            {
-                EXPECT_EQ (probe["duration_ts"], std::to_string (length));
-                EXPECT_EQ (runShell ("cmp " + quote (output) + " " + quote (referenceRender)).exitCode, 0);
-            }
-            else
-            {
-                // Lossy decoders differ from ffmpeg's in rounding only, not in alignment (encoder
-                // delay and padding are removed by both); the length is the programme's, where
-                // ffmpeg's Vorbis decoder keeps the last block's padding.
-                EXPECT_NEAR (std::stod (probe["duration_ts"]), length, 64.0);
-                const auto bed = decodeWithFfmpeg (output, 12);
-                const auto referenceBed = decodeWithFfmpeg (referenceRender, 12);
-                ASSERT_EQ (bed.size(), 12u);
-                ASSERT_EQ (referenceBed.size(), 12u);
-                for (int k : { bedChannel ("FL"), bedChannel ("FC"), bedChannel ("TBR") })
-                    EXPECT_LT (differenceDb (bed[static_cast<size_t> (k)], referenceBed[static_cast<size_t> (k)]), -80.0)
-                        << bedChannelNames[static_cast<size_t> (k)];
-            }
+            EXPECT_EQ (probe["duration_ts"], std::to_string (length));
+            EXPECT_EQ (runShell ("cmp " + quote (output) + " " + quote (referenceRender)).exitCode, 0);
+        }
+        else
+        {
+            // Lossy decoders differ from ffmpeg's in rounding only, not in alignment (encoder
+            // delay and padding are removed by both); the length is the programme's, where
+            // ffmpeg's Vorbis decoder keeps the last block's padding.
+            EXPECT_NEAR (std::stod (probe["duration_ts"]), length, 64.0);
+            const auto bed = decodeWithFfmpeg (output, 12);
+            const auto referenceBed = decodeWithFfmpeg (referenceRender, 12);
+            ASSERT_EQ (bed.size(), 12u);
+            ASSERT_EQ (referenceBed.size(), 12u);
+            for (int k : { bedChannel ("FL"), bedChannel ("FC"), bedChannel ("TBR") })
+                EXPECT_LT (differenceDb (bed[static_cast<size_t> (k)], referenceBed[static_cast<size_t> (k)]), -80.0)
+                    << bedChannelNames[static_cast<size_t> (k)];
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EachReadableFormat, InputFormat, ::testing::ValuesIn (formatCases), caseName);

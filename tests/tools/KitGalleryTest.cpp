@@ -2,33 +2,23 @@
 
 #include "brui/Palette.h"
 #include "support/PixelReading.h"
-#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-/** Renders the gallery once with the real program and loads the picture. */
+/** Loads the picture that the real program rendered (the test kit_gallery_drawn runs it). */
 class KitGallery : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const juce::File output (KIT_GALLERY_OUTPUT);
-        output.deleteFile();
-        const auto run = testsupport::runProgram (juce::StringArray { KIT_GALLERY_PROGRAM, output.getFullPathName() }, 60000);
-        ASSERT_TRUE (run.started);
-        ASSERT_TRUE (run.finished);
-        ASSERT_EQ (run.exitCode, 0u) << run.log;
-        image = juce::ImageFileFormat::loadFrom (output);
-    }
+    static void SetUpTestSuite() { image = juce::ImageFileFormat::loadFrom (juce::File (KIT_GALLERY_OUTPUT)); }
 
     static void TearDownTestSuite() { image = {}; }
 
     void SetUp() override
     {
-        ASSERT_TRUE (image.isValid());
+        ASSERT_TRUE (image.isValid()) << KIT_GALLERY_OUTPUT << " (drawn by the test kit_gallery_drawn)";
         ASSERT_EQ (image.getWidth(), gallery::canvasWidth);
         ASSERT_EQ (image.getHeight(), gallery::canvasHeight);
     }
