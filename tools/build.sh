@@ -13,7 +13,9 @@ done
 # elsewhere (as CI makes) reuses what earlier builds compiled. Precompiled headers are cached
 # too: their use is keyed on the header's contents, not on its time stamps.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-exec 9>/tmp/halvane-build.lock
+# HALVANE_BUILD_LOCK names another lock, for a run that holds the machine's lock itself (a
+# timed cold run of the whole test command, say).
+exec 9>"${HALVANE_BUILD_LOCK:-/tmp/halvane-build.lock}"
 flock 9
 mkdir -p "$dir"
 # New trees build with Ninja, which keeps both cores busy across targets; a tree made
