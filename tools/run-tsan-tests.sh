@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the concurrency tests with ThreadSanitizer in a tree of their own and runs them:
 # the audio thread against the editor, the preset watcher, the slots and the host's state
-# calls (concurrency_tests), many instances on two threads, and the processor's own state
-# concurrency tests (StateConcurrency in plugin_tests). Needs what tools/install-deps.sh installs.
+# calls, many instances on two threads, and the processor's own state concurrency tests
+# (StateConcurrency), all in concurrency_tests. Needs what tools/install-deps.sh installs.
 #   tools/run-tsan-tests.sh [BUILD_DIR]        (default: build-tsan)
 # The many-instance test plays 2 s instead of a minute (HALVANE_MANY_INSTANCES_SECONDS): every
 # shared access shows in the first blocks already.
@@ -16,7 +16,7 @@ source "$root/tools/stage-times.sh"
 flags="-O1 -g1 -DNDEBUG"
 bash "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZER=thread \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" -- concurrency_tests plugin_tests
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" -- concurrency_tests
 stage_end "tsan build"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/robustness/sanitizers/tsan.supp"
