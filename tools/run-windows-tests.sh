@@ -5,13 +5,15 @@
 #   tools/run-windows-tests.sh [WINDOWS_BUILD_DIR] [LINUX_BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=${1:-$root/build-windows}
+dir=$(mkdir -p "${1:-$root/build-windows}" && cd "${1:-$root/build-windows}" && pwd)
 linux=$(cd "${2:-$root/build}" && pwd)
 source "$root/tools/stage-times.sh"
 
 # The tests compare with this Linux tree.
 bash "$root/tools/build-windows.sh" "$dir" -DHALVANE_LINUX_BUILD_DIR="$linux"
 stage_end "windows build"
-# One Xvfb display serves every Wine run.
-(cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j1 -L windows)
+# One Xvfb display serves every Wine run; the prefix's Wine server ends before the display does.
+export WINEPREFIX="$dir/wine-prefix"
+(cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" bash -c \
+  'status=0; ctest --output-on-failure -j1 -L windows || status=$?; wineserver -k 2> /dev/null; exit $status')
 stage_end "windows tests"

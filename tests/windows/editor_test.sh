@@ -10,7 +10,7 @@ snapshot="$HALVANE_LINUX_BUILD/tools/editor-snapshot/editor-snapshot"
 [ -x "$snapshot" ] || fail "the Linux tree lacks editor-snapshot"
 "$snapshot" "$out/linux" > /dev/null || fail "editor-snapshot"
 cp "$out/linux/editor-compact-fresh.png" "$out/editor-linux.png"
-linux_info --compare-pictures "$out/editor-linux.png" "$out/editor-windows.png" "$out/editor-difference.png" 0.98 \
+linux_info --compare-pictures "$out/editor-linux.png" "$out/editor-windows.png" "$out/editor-difference.png" 0.96 \
   || fail "the editor under Wine does not look like the Linux one"
 echo "pictures: $out/editor-windows.png $out/editor-linux.png $out/editor-difference.png"
 echo "PASS: the editor under Wine opens, draws and closes, and looks like the Linux one"

@@ -25,6 +25,13 @@ void pumpMessages (int milliseconds)
             juce::Thread::sleep (2);
 }
 
+/** The ink of the lettering, outlines and the verdict block: darker than the teal and
+    anything else on the paper. */
+bool isInk (juce::Colour c)
+{
+    return c.getPerceivedBrightness() < 0.3f;
+}
+
 #if JUCE_WINDOWS
 /** What the window shows, copied from its device context: the plug-in's view is a child
     window that draws itself, which the framework's own snapshot of the host's component
@@ -32,6 +39,10 @@ void pumpMessages (int milliseconds)
 juce::Image readBackWindow (juce::Component& window)
 {
     auto* hwnd = static_cast<HWND> (window.getWindowHandle());
+    // The framework paints what changed on the display's vertical blank, which Wine's DXGI
+    // never reports: under Wine only the first paint would reach the window. A redraw of the
+    // whole window, the plug-in's view included, paints what the editor shows now.
+    RedrawWindow (hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT client {};
     GetClientRect (hwnd, &client);
     const int width = client.right - client.left, height = client.bottom - client.top;
@@ -85,7 +96,7 @@ bool showEditor (juce::AudioPluginInstance& plugin, juce::Image& picture, juce::
     editor->addToDesktop (0);
     editor->setVisible (true);
     // Let the plug-in attach its view and draw it, with a few refresh ticks.
-    pumpMessages (juce::SystemStats::getEnvironmentVariable ("HV_PUMP", "800").getIntValue());
+    pumpMessages (800);
     if (editor->getPeer() == nullptr)
         return (error = "the editor is not on the desktop"), false;
     std::cout << "editor window " << editor->getWidth() << "x" << editor->getHeight() << "\n";
@@ -109,12 +120,14 @@ bool comparePictures (const juce::Image& reference, const juce::Image& picture, 
 
     constexpr int tolerance = 8; // of 255, per colour component
     juce::Image diff (juce::Image::RGB, reference.getWidth(), reference.getHeight(), true);
-    juce::int64 matching = 0, total = 0;
+    juce::int64 matching = 0, total = 0, referenceInk = 0, pictureInk = 0;
     double sum = 0.0;
     for (int y = 0; y < reference.getHeight(); ++y)
         for (int x = 0; x < reference.getWidth(); ++x)
         {
             const auto a = reference.getPixelAt (x, y), b = picture.getPixelAt (x, y);
+            referenceInk += isInk (a) ? 1 : 0;
+            pictureInk += isInk (b) ? 1 : 0;
             const int d = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
             matching += d <= tolerance ? 1 : 0;
             sum += d;
@@ -123,14 +136,20 @@ bool comparePictures (const juce::Image& reference, const juce::Image& picture, 
             diff.setPixelAt (x, y, juce::Colour (shown, shown, shown));
         }
     const double share = (double) matching / (double) total;
+    const double inkRatio = referenceInk > 0 ? (double) pictureInk / (double) referenceInk : 0.0;
     std::cout << "pixels within " << tolerance << " of 255: " << juce::String (100.0 * share, 2) << " %, mean difference "
-              << juce::String (sum / (double) total, 2) << " of 255\n";
+              << juce::String (sum / (double) total, 2) << " of 255\n"
+              << "ink: " << pictureInk << " pixels against " << referenceInk << " (ratio "
+              << juce::String (inkRatio, 3) << ")\n";
 
     difference.deleteFile();
     juce::FileOutputStream out (difference);
     juce::PNGImageFormat png;
     if (out.openedOk())
         png.writeImageToStream (diff, out);
-    return share >= minimumMatchingShare;
+    // A face of another weight or another family changes how much of the window is lettering
+    // far more than the edges of the same glyphs drawn by two font engines do.
+    constexpr double inkRatioTolerance = 0.05;
+    return share >= minimumMatchingShare && std::abs (inkRatio - 1.0) <= inkRatioTolerance;
 }
 } // namespace hvhost

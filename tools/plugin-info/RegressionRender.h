@@ -14,7 +14,7 @@ bool renderRegressionProgramme (const juce::File& bundle, const juce::File& outp
 
 /** Compares two directories written by renderRegressionProgramme, channel by channel: prints
     the largest difference in dB below full scale (or "bit-identical") beside each channel's
-    peak. True when every channel of every setting is present, carries signal where the
-    setting puts signal, and differs by no more than limitDb. */
+    peak. True when every setting is there with the same length, sounds on at least two
+    channels, and differs on no channel by more than limitDb. */
 bool compareRegressionRenders (const juce::File& first, const juce::File& second, double limitDb);
 } // namespace hvhost

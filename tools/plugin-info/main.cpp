@@ -94,7 +94,7 @@ int run (int argc, char** argv)
         return openEditor (argumentFile (argv[2]), argc == 4 ? argv[3] : nullptr);
     if (mode == "--compare-pictures" && (argc == 5 || argc == 6))
         return hvhost::comparePictures (juce::ImageFileFormat::loadFrom (argumentFile (argv[2])), juce::ImageFileFormat::loadFrom (argumentFile (argv[3])),
-                                        argc == 6 ? std::atof (argv[5]) : 0.98, argumentFile (argv[4]))
+                                        argc == 6 ? std::atof (argv[5]) : 0.96, argumentFile (argv[4]))
                  ? 0
                  : 1;
     if (mode.startsWith ("--") || argc > 2)
