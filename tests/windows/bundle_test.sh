@@ -18,9 +18,11 @@ echo "PASS: bundle layout, 64-bit module with GetPluginFactory, InitDll, ExitDll
 listing=$(cd "$out" && cmake -E tar xf "$HALVANE_WINDOWS_ZIP" && find . -type f | sort)
 echo "$listing"
 top="./brellwick-halvane-upmix-$version-windows-x64"
-for file in "$top/$product.vst3/Contents/x86_64-win/$product.vst3" "$top/LICENSE" "$top/manual.md" "$top/OFL-"*; do
-  grep -qxF -- "$file" <<<"$listing" || fail "the zip lacks $file"
+sources=$(cd "$(dirname "$0")/../.." && pwd)
+font_licences=$(cd "$sources/resources" && ls OFL-*.txt)
+[ -n "$font_licences" ] || fail "no font licences in resources/"
+for file in "$product.vst3/Contents/x86_64-win/$product.vst3" LICENSE manual.md $font_licences; do
+  grep -qxF -- "$top/$file" <<<"$listing" || fail "the zip lacks $file"
 done
-[ "$(grep -c '/OFL-.*\.txt$' <<<"$listing")" -ge 1 ] || fail "the zip lacks the font licences"
-cmp -s "$out/$top/manual.md" "$(dirname "$0")/../../docs/manual.md" || fail "the zip's manual is not the current one"
+cmp -s "$out/$top/manual.md" "$sources/docs/manual.md" || fail "the zip's manual is not the current one"
 echo "PASS: the zip holds the bundle, the licences and the manual"

@@ -8,9 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$dir/prefix
-mkdir -p "$prefix/lib" "$prefix/include"
+mkdir -p "$prefix/lib" "$prefix/include" "$dir/build"
 toolchain=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows/MinGWToolchain.cmake" -DCMAKE_BUILD_TYPE=Release
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_INSTALL_PREFIX="$prefix")
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev)
 
 # source PACKAGE: the unpacked source folder, fetched once.
 unpacked_source() {
