@@ -1,9 +1,25 @@
 # The plug-in (VST3 and LV2) on Debian's JUCE. Its shared-code target HalvaneUpmix is what
 # the tests, the benchmarks and the offline renderer link, so all of them run the same code.
 find_package(JUCE CONFIG REQUIRED)
-find_package(PkgConfig REQUIRED)
-# Debian's JUCE uses the system codecs but its CMake package does not link them.
-pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+if(WIN32)
+  # The plug-in reads no audio files: on Windows the framework is built without the FLAC and
+  # Ogg Vorbis codecs, and links only the image libraries it draws with.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/ImageLibraries.cmake)
+  set(HALVANE_SYSTEM_LIBRARIES halvane_windows_image_libraries)
+else()
+  find_package(PkgConfig REQUIRED)
+  # Debian's JUCE uses the system codecs but its CMake package does not link them.
+  pkg_check_modules(HALVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+  set(HALVANE_SYSTEM_LIBRARIES PkgConfig::HALVANE_CODECS)
+endif()
+
+# Hosts on macOS load Audio Units and VST3; Linux hosts VST3 and LV2, as do the Windows
+# builds of LV2 hosts, though Windows hosts mostly load VST3.
+if(APPLE)
+  set(HALVANE_PLUGIN_FORMATS AU VST3)
+else()
+  set(HALVANE_PLUGIN_FORMATS VST3 LV2)
+endif()
 
 juce_add_plugin(HalvaneUpmix
   PRODUCT_NAME "${HALVANE_PRODUCT_NAME}"
@@ -11,7 +27,7 @@ juce_add_plugin(HalvaneUpmix
   VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Brwk
   PLUGIN_CODE Hvxq
-  FORMATS VST3 LV2
+  FORMATS ${HALVANE_PLUGIN_FORMATS}
   VST3_CATEGORIES Fx
   IS_SYNTH FALSE
   NEEDS_MIDI_INPUT FALSE
@@ -41,6 +57,9 @@ target_compile_definitions(HalvaneUpmix PUBLIC
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
   JucePlugin_LV2URI="${HALVANE_LV2_URI}")
+if(WIN32)
+  target_compile_definitions(HalvaneUpmix PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+endif()
 
 target_link_libraries(HalvaneUpmix
   PRIVATE
@@ -49,7 +68,7 @@ target_link_libraries(HalvaneUpmix
     juce::juce_cryptography
   PUBLIC
     halvane_engine
-    PkgConfig::HALVANE_CODECS
+    ${HALVANE_SYSTEM_LIBRARIES}
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 set_target_properties(HalvaneUpmix PROPERTIES POSITION_INDEPENDENT_CODE ON)

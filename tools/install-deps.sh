@@ -7,6 +7,8 @@ packages=(
   libsndfile1-dev libebur128-dev libxml2-dev
   xvfb xauth libxtst-dev ffmpeg sox lilv-utils valgrind python3-fonttools
   help2man man-db dpkg-dev file
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+  wine64 wine
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -30,6 +30,10 @@ stage_end "release build"
 (cd build && ctest --output-on-failure -j2 --timeout 1800)
 stage_end "release tests"
 
+# The Windows x64 build, tested under Wine against the Release tree; stages "windows build"
+# and "windows tests".
+bash tools/run-windows-tests.sh "$root/build-windows" "$root/build"
+
 if [ "${HALVANE_SKIP_SANITIZERS:-0}" != 1 ]; then
   bash tools/run-sanitizer-tests.sh "$root/build-asan"
   bash tools/run-tsan-tests.sh "$root/build-tsan"

@@ -4,12 +4,24 @@
 
 namespace hvhost
 {
+juce::File moduleOf (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    // The framework's VST3 hosting finds no plug-in in a bundle folder on Windows; it loads
+    // the module inside.
+    const auto module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+    if (bundle.isDirectory() && module.existsAsFile())
+        return module;
+#endif
+    return bundle;
+}
+
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize)
 {
     LoadedPlugin loaded;
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, moduleOf (bundle).getFullPathName());
 
     if (found.isEmpty())
     {

@@ -15,6 +15,10 @@ struct LoadedPlugin
     juce::String error;
 };
 
+/** What to hand the framework's VST3 hosting for the bundle: the bundle itself, or on
+    Windows the module inside it. */
+juce::File moduleOf (const juce::File& bundle);
+
 /** Scans the bundle and creates an instance of its first plug-in class. */
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize);
 
