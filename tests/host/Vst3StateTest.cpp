@@ -1,64 +1,17 @@
 // The plug-in's state as a VST3 host keeps it in a project: saved by one instance after the
 // user changed parameters, slots and the view, restored in a fresh instance of the bundle.
 #include "BuiltBundle.h"
+#include "HostState.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using hvhost::HostState;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-/** A host's saved state of a VST3 hosted by the framework: binary XML "VST3PluginState"
-    whose "IComponent" holds, in base64, the component state. That starts with the plug-in's
-    own block (8 header bytes, the text, a zero byte); the wrapper's private data follows. */
-struct HostState
-{
-    juce::MemoryBlock saved;
-    std::unique_ptr<juce::XmlElement> head;
-    juce::MemoryBlock component;
-
-    static HostState of (juce::AudioPluginInstance& plugin)
-    {
-        HostState s;
-        plugin.getStateInformation (s.saved);
-        s.head = juce::AudioProcessor::getXmlFromBinary (s.saved.getData(), static_cast<int> (s.saved.getSize()));
-        if (s.head != nullptr)
-            if (const auto* c = s.head->getChildByName ("IComponent"))
-                s.component.fromBase64Encoding (c->getAllSubText());
-        return s;
-    }
-
-    size_t pluginBlockSize() const
-    {
-        if (component.getSize() < 9)
-            return 0;
-        const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
-        return std::min (component.getSize(), size_t (9) + textLength);
-    }
-
-    std::unique_ptr<juce::XmlElement> pluginXml() const
-    {
-        return juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (pluginBlockSize()));
-    }
-
-    /** This host state with the plug-in's own block replaced by `xml`. */
-    juce::MemoryBlock withPluginXml (const juce::XmlElement& xml) const
-    {
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (xml, block);
-        block.append (static_cast<const char*> (component.getData()) + pluginBlockSize(), component.getSize() - pluginBlockSize());
-
-        juce::XmlElement newHead (*head);
-        auto* c = newHead.getChildByName ("IComponent");
-        c->deleteAllTextElements();
-        c->addTextElement (block.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (newHead, result);
-        return result;
-    }
-};
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
