@@ -9,6 +9,7 @@ packages=(
   help2man man-db dpkg-dev file
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine64 wine
+  libsoxr-dev slurm-wlm munge podman runc mmdebstrap uidmap chromium
 )
 missing=()
 for p in "${packages[@]}"; do
