@@ -2,7 +2,8 @@
 # The main job: installs what the build needs, builds the VST3 and LV2 plug-ins, installs
 # them into ~/.vst3 and ~/.lv2, shows from real hosts what a DAW will see (the VST3 through the
 # framework's VST3 hosting, the LV2 through lilv), then upmixes with the offline renderer:
-# the given files, or the built-in demo programme, with its QC summary.
+# the given files, or the built-in demo programme rendered for delivery, with its QC summary
+# and QC page.
 #   bash tools/run-main.sh [INPUT...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,8 +56,21 @@ if [ $# -gt 0 ]; then
   "$renderer" "$@"
 else
   out="$HOME/halvane-demo-714.wav"
-  echo "== Offline upmix of the built-in demo programme to $out =="
-  # The demo is short, so its summary includes loudness and true peak (measuring them costs
+  page="$HOME/halvane-demo-qc.html"
+  # The demo is rendered as a delivery engineer renders a master whose stereo fold-down must
+  # pass QC. It is short, so its summary includes loudness and true peak (measuring them costs
   # several times the render, which is why a plain render leaves them out).
-  "$renderer" --force --loudness -o "$out"
+  source tools/qc-pages/delivery-setting.sh
+  echo "== Offline upmix of the built-in demo programme to $out =="
+  echo "   for delivery: preset \"$delivery_preset\", LFE mode \"$delivery_lfe_mode\""
+  summary=$("$renderer" --force --loudness "${delivery_setting[@]}" -o "$out" --report-html "$page")
+  echo "$summary"
+  if grep -q "verdict *APPLE QC PASS" <<< "$summary"; then
+    echo "It passes because preset \"$delivery_preset\" folds down exactly (Compatibility \"Exact\") and LFE mode"
+    echo "\"$delivery_lfe_mode\" keeps the mains full-range, so the stereo fold-down is the master itself. With the"
+    echo "defaults (LFE mode \"Bass Split\") the mains lose the band below about 40 Hz to the LFE, which the fold-down"
+    echo "leaves out, and gain up to 4.8 dB around the 80 Hz split: this bass-heavy demo then reads APPLE QC WARN"
+    echo "(downmix error +6.4 dB). See \"Quality control\" in docs/manual.md."
+    echo "QC page with per-second plots: $page"
+  fi
 fi

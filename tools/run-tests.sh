@@ -27,8 +27,11 @@ stage_end "release build"
 # Two tests at a time, one a core: tests that must have the machine to themselves (the package
 # install, the soak's timing) are marked to run alone, and pictures are drawn once by a test
 # that their checks require.
-(cd build && ctest --output-on-failure -j2 --timeout 1800)
+(cd build && ctest --output-on-failure -j2 --timeout 1800 -LE browser)
 stage_end "release tests"
+# The QC pages loaded by headless Chromium, checked against the JSON reports.
+(cd build && ctest --output-on-failure -L browser)
+stage_end "browser tests"
 
 # The Windows x64 build, tested under Wine against the Release tree; stages "windows build"
 # and "windows tests".

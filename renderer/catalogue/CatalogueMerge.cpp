@@ -1,5 +1,6 @@
 #include "renderer/catalogue/CatalogueMerge.h"
 
+#include "renderer/catalogue/CatalogueIndex.h"
 #include "renderer/catalogue/Manifest.h"
 #include "renderer/catalogue/Sidecar.h"
 #include "renderer/catalogue/WorkerSummary.h"
@@ -194,6 +195,19 @@ int mergeReports (const CommandLine& options)
         if (! writeTextAtomically (target, formatJson (catalogue), error))
         {
             std::cerr << "halvane-upmix: " << target.getFullPathName() << ": " << error << std::endl;
+            return 1;
+        }
+    }
+    if (options.reportHtmlPath.isNotEmpty())
+    {
+        std::vector<JobRecord> jobs;
+        for (const auto& [output, record] : catalogue.latest)
+            jobs.push_back (record);
+        juce::String error;
+        const auto index = juce::File::getCurrentWorkingDirectory().getChildFile (options.reportHtmlPath);
+        if (! writeCatalogueIndex (index, jobs, catalogue.notRun, error))
+        {
+            std::cerr << "halvane-upmix: " << error << std::endl;
             return 1;
         }
     }

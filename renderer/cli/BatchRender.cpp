@@ -6,6 +6,7 @@
 #include "renderer/input/ProgrammeSource.h"
 #include "renderer/cli/ProgressBar.h"
 #include "renderer/cli/ReportFormat.h"
+#include "renderer/report/HtmlReport.h"
 
 #include <filesystem>
 #include <iostream>
@@ -301,6 +302,25 @@ void runJobs (std::vector<Planned>& plan, const CommandLine& options)
     progress.clear();
 }
 
+/** The QC page of each render: the file itself for one render, else one page per output in
+    that folder. */
+bool writeHtmlPages (const std::vector<FileReport>& reports, const CommandLine& options)
+{
+    bool ok = true;
+    const auto target = resolve (options.reportHtmlPath);
+    if (reports.size() > 1 && ! target.isDirectory() && ! target.createDirectory())
+    {
+        printError (target.getFullPathName(), "cannot create the folder for the QC pages");
+        return false;
+    }
+    for (const auto& report : reports)
+    {
+        const auto page = reports.size() == 1 ? target : target.getChildFile (report.targets.bed.getFileNameWithoutExtension() + ".html");
+        ok = writeReport (page.getFullPathName(), htmlReportPage (fileReportJson (report)), options.force) && ok;
+    }
+    return ok;
+}
+
 /** Prints each job's summary or error and writes the JSON report; the exit status. */
 int reportJobs (const std::vector<Planned>& plan, const CommandLine& options)
 {
@@ -323,6 +343,8 @@ int reportJobs (const std::vector<Planned>& plan, const CommandLine& options)
 
     if (options.reportPath.isNotEmpty() && ! writeReport (options.reportPath, formatJsonReport (reports), options.force))
         status = 1;
+    if (options.reportHtmlPath.isNotEmpty() && ! writeHtmlPages (reports, options))
+        status = 1;
     return status;
 }
 } // namespace
@@ -337,6 +359,11 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
     if (options.reportPath.isNotEmpty() && resolve (options.reportPath).exists() && ! options.force)
     {
         printError (resolve (options.reportPath).getFullPathName(), "already exists (use --force to overwrite)");
+        return 1;
+    }
+    if (count == 1 && options.reportHtmlPath.isNotEmpty() && resolve (options.reportHtmlPath).exists() && ! options.force)
+    {
+        printError (resolve (options.reportHtmlPath).getFullPathName(), "already exists (use --force to overwrite)");
         return 1;
     }
 

@@ -115,6 +115,10 @@ const Option options[] {
          t.o.reportPath = v;
          return v.isEmpty() ? juce::String ("--report needs a file name") : juce::String();
      } },
+    { { "--report-html", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
+         t.o.reportHtmlPath = v;
+         return v.isEmpty() ? juce::String ("--report-html needs a file name") : juce::String();
+     } },
     { { "--loudness-target", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
          return parseDecibels (name, v, -70.0, 0.0, "-70 to 0 LUFS", t.targetLufs);
      } },
@@ -157,6 +161,8 @@ juce::String checkCombination (OptionTarget& t, const juce::StringArray& argumen
         error = "-o needs a file or folder name";
     if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
         error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.manifest.isNotEmpty() && o.mergeReports.isEmpty() && o.reportHtmlPath.isNotEmpty())
+        error = "--report-html with --manifest: the catalogue's pages come from --merge-reports DIR --report-html INDEX.html";
     if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
         error = "--summary-dir needs --manifest";
     if (o.adm && o.format == SampleFormat::float32)
@@ -256,6 +262,11 @@ Output:
                         (between the sides and the backs)
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
+  --report-html FILE.html
+                        write the QC summary as a page that opens offline: the verdict,
+                        per-second plots with their pass limits, peaks per channel, the
+                        settings and loudness; for several inputs FILE is a folder with one
+                        page per output (OUTPUT-NAME.html)
   --loudness            also measure loudness (BS.1770-4: integrated, range, maximum
                         momentary and short-term) and true peak of the input and the bed,
                         in the summary and the report; costs several times the render
@@ -289,7 +300,9 @@ Catalogues:
   --merge-reports DIR   combine the summaries in DIR into one catalogue report: counts,
                         failures with their causes, QC warnings, audio hours, render time
                         (with --report FILE.json also as JSON; with --manifest FILE.csv also
-                        the jobs that no summary mentions)
+                        the jobs that no summary mentions; with --report-html INDEX.html an
+                        index page of every job, failures first, and each job's page from
+                        its OUTPUT.json in the folder INDEX-jobs beside it)
   --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
                         Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
                         (Kubernetes Indexed Job) with the count from --shard-count N or

@@ -28,6 +28,7 @@ struct CommandLine
     bool quiet = false;
     bool force = false;
     juce::String reportPath;
+    juce::String reportHtmlPath; // --report-html: a page for one render, a folder for several; the index of a merge
     std::optional<NormalisationRequest> normalisation; // --loudness-target, --true-peak-max
     bool measureLoudness = false;                      // --loudness
     bool listParameters = false;

@@ -1,0 +1,212 @@
+"""The QC pages in a real browser: the single-render page and the catalogue index are loaded by
+headless Chromium, and what it shows is checked against the JSON reports written in the same run.
+  python3 qc_pages_test.py PROGRAM [KEEP_DIR]"""
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+PROGRAM = None
+WORK = None
+
+
+def numbers(text):
+    return [float("nan") if v == "nan" else float(v) for v in text.split()]
+
+
+def close(a, b, tolerance=0.006):
+    if a is None or b is None:
+        return a is None and b is None
+    if math.isnan(a) or math.isnan(b):
+        return math.isnan(a) and math.isnan(b)
+    return abs(a - b) <= tolerance
+
+
+def setUpModule():
+    subprocess.run(["bash", os.path.join(ROOT, "tools", "qc-pages", "make-example-pages.sh"), PROGRAM, WORK], check=True)
+
+
+class SinglePageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(os.path.join(WORK, "demo.json")) as f:
+            cls.report = json.load(f)["files"][0]
+        cls.page = os.path.join(WORK, "demo.html")
+        cls.probe, dom, cls.log = browser.probe(cls.page)
+        cls.tree = browser.Tree(dom)
+        # The page as shipped, without the probe: its own console must stay quiet too.
+        _, cls.plain_log = browser.dump_dom(cls.page)
+
+    def test_verdict_and_figures_agree_with_the_json_report(self):
+        summary = self.report["summary"]
+        self.assertEqual(self.tree.by_id("verdict").all_text().strip(), summary["verdict"])
+        self.assertEqual(summary["verdict"], "APPLE QC PASS", "the demo is rendered with the delivery setting")
+        figures = {e.attrs["data-figure"]: e.all_text() for e in self.tree.where("data-figure")}
+        self.assertIn("%.1f %%" % summary["end"]["ituMatchPercent"], figures["ituMatch"])
+        self.assertIn("furthest %.1f dB" % summary["worst"]["downmixErrorDb"], figures["downmixError"])
+        self.assertIn("lowest %.2f" % summary["worst"]["monoCompatibility"], figures["monoCompatibility"])
+        for which in ("input", "bed"):
+            loudness = self.report["loudness"][which]
+            self.assertIn("%.1f LUFS" % loudness["integratedLufs"], figures["loudness-" + which])
+            self.assertIn("%.1f dBTP" % loudness["truePeakDbtp"], figures["truePeak-" + which])
+        self.assertEqual(int(self.tree.by_id("worstSecond").attrs["data-second"]) in range(len(self.report["timeline"])), True)
+
+    def test_every_plot_is_drawn_from_the_timeline_with_its_limits(self):
+        timeline = self.report["timeline"]
+        expected = {
+            "shortTermLoudness": {"input": [s["shortTermLufs"]["input"] for s in timeline], "bed": [s["shortTermLufs"]["bed"] for s in timeline]},
+            "ituMatch": {"ITU match": [s["worst"]["ituMatchPercent"] for s in timeline]},
+            "downmixError": {"downmix error": [s["worst"]["downmixErrorDb"] for s in timeline]},
+            "monoCompatibility": {"mono compatibility": [s["worst"]["monoCompatibility"] for s in timeline]},
+            "clipping": {"loudest channel": [max(s["peakDbfs"].values()) for s in timeline]},
+        }
+        limits = {"downmixError": [3.0, -3.0], "monoCompatibility": [0.4], "clipping": [0.0]}
+        plots = {e.attrs["data-plot"]: e for e in self.tree.where("data-plot")}
+        self.assertEqual(set(plots), set(expected) | {"channelPeaks"})
+        for name, series in expected.items():
+            svg = plots[name]
+            self.assertEqual(int(svg.attrs["data-count"]), len(timeline), name)
+            drawn = {g.attrs["data-series"]: numbers(g.attrs["data-values"]) for g in svg.find_all(lambda e: "data-series" in e.attrs)}
+            self.assertEqual(set(drawn), set(series), name)
+            for label, values in series.items():
+                self.assertTrue(all(close(a, b) for a, b in zip(drawn[label], values)) and len(drawn[label]) == len(values), name + " " + label)
+                self.assertTrue(svg.find_all(lambda e: e.tag == "polyline"), name + ": no line drawn")
+            drawn_limits = sorted(float(e.attrs["data-limit"]) for e in svg.find_all(lambda e: "data-limit" in e.attrs))
+            self.assertEqual(drawn_limits, sorted(limits.get(name, [])), name)
+
+    def test_peak_chart_has_a_bar_group_per_channel_with_peak_and_true_peak(self):
+        summary = self.report["summary"]
+        true_peaks = self.report["loudness"]["bed"]["truePeakDbtpPerChannel"]
+        groups = self.tree.where("data-label")
+        self.assertEqual([g.attrs["data-label"] for g in groups], summary["channels"])
+        for g in groups:
+            channel = g.attrs["data-label"]
+            sample, true = numbers(g.attrs["data-values"])
+            self.assertTrue(close(sample, summary["peakDbfs"][channel]), channel)
+            if true_peaks[channel] is None:
+                self.assertTrue(math.isnan(true), channel)
+            else:
+                self.assertTrue(close(true, true_peaks[channel]), channel)
+        bars = [r for g in groups for r in g.find_all(lambda e: e.tag == "rect")]
+        self.assertGreater(len(bars), len(groups), "most channels should show both bars")
+
+    def test_settings_are_listed(self):
+        rows = {tr.find_all(lambda e: e.tag == "th")[0].all_text().strip(): tr.find_all(lambda e: e.tag == "td")[0].all_text().strip()
+                for tr in self.tree.by_id("settings").find_all(lambda e: e.tag == "tr")}
+        for key, value in self.report["settings"].items():
+            self.assertEqual(rows.get(key), str(value), key)
+
+    def test_reads_at_1280_pixels_without_scrolling_sideways_or_errors(self):
+        self.assertLessEqual(self.probe["scrollWidth"], self.probe["clientWidth"])
+        self.assertEqual(self.probe["errors"], [])
+        self.assertEqual(browser.console_errors(self.plain_log), [])
+
+    def test_content_needs_no_script_or_network(self):
+        with open(self.page, encoding="utf-8") as f:
+            text = f.read()
+        self.assertNotIn("<script", text)
+        for reference in ("http://", "https://", "src=", "<link"):
+            self.assertNotIn(reference, text)
+
+    def test_screenshot_at_1280(self):
+        png = os.path.join(WORK, "demo.png")
+        browser.screenshot(self.page, png)
+        self.assertEqual(browser.png_size(png), (1280, 900))
+        self.assertGreater(os.path.getsize(png), 20000, "a blank page compresses to almost nothing")
+
+
+class CatalogueIndexTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(os.path.join(WORK, "catalogue.json")) as f:
+            cls.catalogue = json.load(f)
+        cls.page = os.path.join(WORK, "catalogue.html")
+        # Column 3 is the bed's loudness: the probe clicks it twice.
+        cls.probe, _, cls.log = browser.probe(cls.page, click_column=3)
+        # The rows as written, before the probe's clicks sorted them.
+        dom, cls.plain_log = browser.dump_dom(cls.page)
+        cls.tree = browser.Tree(dom)
+        cls.rows = cls.tree.by_id("jobs").find_all(lambda e: e.tag == "tr" and e.parent.tag == "tbody")
+
+    def test_counts_per_verdict_agree_with_the_json_report(self):
+        counts = {e.attrs["data-verdict"]: int(e.attrs["data-count"]) for e in self.tree.where("data-verdict")}
+        c = self.catalogue
+        self.assertEqual(counts["failed"], c["failed"])
+        self.assertEqual(counts["notrun"], len(c["notRun"]))
+        self.assertEqual(counts["warn"], len(c["qcWarnings"]))
+        self.assertEqual(counts["pass"], c["jobs"] - c["failed"] - len(c["qcWarnings"]))
+        self.assertEqual(len(self.rows), c["jobs"] + len(c["notRun"]))
+        self.assertEqual(sorted(counts.values()), [1, 1, 1, 2], "the example has one failure, one not run, one warning and two passes")
+
+    def test_failures_come_first_and_rows_match_each_jobs_report(self):
+        ranks = {"failed": 0, "notrun": 1, "warn": 2, "pass": 3}
+        order = [ranks[r.attrs["class"]] for r in self.rows]
+        self.assertEqual(order, sorted(order))
+        for row in self.rows:
+            cells = row.find_all(lambda e: e.tag == "td")
+            links = row.find_all(lambda e: e.tag == "a")
+            if row.attrs["class"] in ("pass", "warn"):
+                output = links[0].all_text().strip()
+                with open(output + ".json") as f:
+                    report = json.load(f)["report"]
+                bed = report["loudness"]["bed"]
+                self.assertTrue(close(float(cells[3].attrs["data-v"]), bed["integratedLufs"], 0.06), output)
+                self.assertTrue(close(float(cells[4].attrs["data-v"]), bed["truePeakDbtp"], 0.06), output)
+                self.assertEqual(cells[0].all_text().strip(), report["summary"]["verdict"])
+                self.assertIn(int(cells[5].attrs["data-v"]), range(len(report["timeline"])))
+            if links:
+                target = os.path.join(WORK, links[0].attrs["href"])
+                self.assertTrue(os.path.isfile(target), target)
+        failed = [r for r in self.rows if r.attrs["class"] == "failed"]
+        self.assertIn("missing.wav", failed[0].all_text())
+
+    def test_a_job_page_agrees_with_its_sidecar(self):
+        row = next(r for r in self.rows if r.attrs["class"] == "warn")
+        link = row.find_all(lambda e: e.tag == "a")[0]
+        with open(link.all_text().strip() + ".json") as f:
+            report = json.load(f)["report"]
+        probe, dom, _ = browser.probe(os.path.join(WORK, link.attrs["href"]))
+        tree = browser.Tree(dom)
+        self.assertEqual(tree.by_id("verdict").all_text().strip(), report["summary"]["verdict"])
+        self.assertEqual(len(tree.where("data-plot")), 6)
+        self.assertLessEqual(probe["scrollWidth"], probe["clientWidth"])
+
+    def test_sorts_by_a_column_both_ways(self):
+        def key(v):
+            return math.inf if v in ("", None) else float(v)
+        ascending = [key(v) for v in self.probe["sortedAscending"]]
+        descending = [key(v) for v in self.probe["sortedDescending"]]
+        self.assertEqual(ascending, sorted(ascending))
+        self.assertEqual(descending, sorted(descending, reverse=True))
+        self.assertEqual(len(ascending), len(self.rows))
+
+    def test_reads_at_1280_pixels_without_scrolling_sideways_or_errors(self):
+        self.assertLessEqual(self.probe["scrollWidth"], self.probe["clientWidth"])
+        self.assertEqual(self.probe["errors"], [])
+        self.assertEqual(browser.console_errors(self.plain_log), [])
+
+    def test_screenshot_at_1280(self):
+        png = os.path.join(WORK, "catalogue.png")
+        browser.screenshot(self.page, png)
+        self.assertEqual(browser.png_size(png), (1280, 900))
+        self.assertGreater(os.path.getsize(png), 10000)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv[1])
+    keep = sys.argv[2] if len(sys.argv) > 2 else None
+    WORK = os.path.abspath(keep) if keep else tempfile.mkdtemp(prefix="qc-pages-")
+    try:
+        result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    finally:
+        if not keep:
+            shutil.rmtree(WORK, ignore_errors=True)
+    sys.exit(0 if result.wasSuccessful() else 1)
