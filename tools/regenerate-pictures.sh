@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Regenerates every picture in docs/ from the current code: builds the two picture tools
-# (Release) and lets them draw, headless, the editor in both views (fresh and after a
-# programme) and the widget-kit gallery straight into docs/.
+# Regenerates every picture in docs/ from the current code: builds the two picture tools and the
+# renderer (Release) and lets them draw, headless, the editor in both views (fresh and after a
+# programme), the widget-kit gallery and the two QC pages (the demo's page and a small
+# catalogue's index, made by tools/qc-pages/make-example-pages.sh and photographed by headless
+# Chromium) straight into docs/.
 #   tools/regenerate-pictures.sh [BUILD_DIR]          (default: build)
 #   tools/regenerate-pictures.sh --check [BUILD_DIR]  draws into a scratch folder and fails
 #                                                     when a picture in docs/ differs from it
@@ -11,13 +13,27 @@ check=0
 if [ "${1:-}" = "--check" ]; then check=1; shift; fi
 build=${1:-"$root/build"}
 
-bash "$root/tools/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -- editor-snapshot kit-gallery
+bash "$root/tools/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -- editor-snapshot kit-gallery halvane-upmix
 
 out="$root/docs"
 if [ $check = 1 ]; then out=$(mktemp -d); trap 'rm -rf "$out"' EXIT; fi
 
 "$build/tools/editor-snapshot/editor-snapshot" "$out"
 "$build/tools/kit-gallery/kit-gallery" "$out/kit-gallery.png"
+
+# The QC pages are made in a fixed folder, so that the paths they show (and so the pictures)
+# are the same on every machine.
+pages=/tmp/halvane-qc-example-pages
+bash "$root/tools/qc-pages/make-example-pages.sh" "$build/renderer/halvane-upmix" "$pages"
+python3 - "$root" "$pages" "$out" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1] + "/tests/renderer/qc_pages")
+import browser
+pages, out = sys.argv[2], sys.argv[3]
+browser.screenshot(pages + "/demo.html", out + "/qc-page.png", 1280, 1700)
+browser.screenshot(pages + "/catalogue.html", out + "/qc-index.png", 1280, 520)
+PY
+rm -rf "$pages"
 
 if [ $check = 1 ]; then
   stale=0

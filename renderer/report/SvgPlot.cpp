@@ -10,7 +10,7 @@ namespace hvup::render::html
 namespace
 {
 constexpr double width = 1000.0, height = 220.0;
-constexpr double left = 58.0, right = 14.0, top = 10.0, bottom = 26.0;
+constexpr double left = 58.0, right = 14.0, top = 26.0, bottom = 26.0;
 constexpr double plotWidth = width - left - right, plotHeight = height - top - bottom;
 const char* const limitColour = "#c0392b";
 
@@ -55,7 +55,8 @@ juce::String yGrid (double yMin, double yMax, const juce::String& unit)
              << "<text x=\"" << (left - 6) << "\" y=\"" << y << "\" dy=\"4\" text-anchor=\"end\" font-size=\"12\" fill=\"#5b6470\">"
              << juce::String (std::abs (v) < 1e-9 ? 0.0 : v, step < 1.0 ? 1 : 0) << "</text>";
     }
-    text << "<text x=\"4\" y=\"" << (top + 10) << "\" font-size=\"12\" fill=\"#5b6470\">" << escape (unit) << "</text>";
+    // The unit sits above the axis, clear of the tick labels.
+    text << "<text x=\"" << left << "\" y=\"12\" font-size=\"12\" fill=\"#5b6470\">" << escape (unit) << "</text>";
     return text;
 }
 
@@ -123,11 +124,11 @@ juce::String legend (const juce::StringArray& names, const juce::StringArray& co
     if (names.size() < 2)
         return {};
     juce::String text;
-    double x = left + 8;
+    double x = left + 110; // after the unit
     for (int i = 0; i < names.size(); ++i)
     {
-        text << "<rect x=\"" << x << "\" y=\"" << (top + 4) << "\" width=\"12\" height=\"4\" fill=\"" << colours[i] << "\"/>"
-             << "<text x=\"" << (x + 16) << "\" y=\"" << (top + 10) << "\" font-size=\"12\">" << escape (names[i]) << "</text>";
+        text << "<rect x=\"" << x << "\" y=\"6\" width=\"12\" height=\"4\" fill=\"" << colours[i] << "\"/>"
+             << "<text x=\"" << (x + 16) << "\" y=\"12\" font-size=\"12\">" << escape (names[i]) << "</text>";
         x += 24 + 8 * names[i].length();
     }
     return text;

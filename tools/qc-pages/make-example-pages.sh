@@ -18,12 +18,15 @@ mkdir -p "$out/catalogue/masters"
 # Three short masters: pink noise in the centre, pink noise with unrelated sides (wider than a
 # fold-down can pass: the source's own correlation is near 0) and a tone; a fourth is missing.
 masters=$out/catalogue/masters
-sox -n -r 48000 -b 24 "$masters/centred.wav" synth 6 pinknoise vol 0.3 remix 1 1
-sox -n -r 48000 -b 24 "$out/left.wav" synth 6 pinknoise vol 0.3
-sox -n -r 48000 -b 24 "$out/right.wav" synth 6 pinknoise vol 0.3
-sox -M "$out/left.wav" "$out/right.wav" "$masters/wide.wav"
-rm "$out/left.wav" "$out/right.wav"
-sox -n -r 48000 -b 24 "$masters/tone.wav" synth 6 sine 220 vol 0.3 remix 1 1
+sox -R -n -r 48000 -b 24 "$masters/centred.wav" synth 6 pinknoise vol 0.3 remix 1 1
+# Repeatable noise (-R) is the same on every run, so the unrelated right side is the second
+# half of a longer noise.
+sox -R -n -r 48000 -b 24 "$out/noise.wav" synth 12 pinknoise vol 0.3
+sox -R "$out/noise.wav" "$out/left.wav" trim 0 6
+sox -R "$out/noise.wav" "$out/right.wav" trim 6 6
+sox -R -M "$out/left.wav" "$out/right.wav" "$masters/wide.wav"
+rm "$out/noise.wav" "$out/left.wav" "$out/right.wav"
+sox -R -n -r 48000 -b 24 "$masters/tone.wav" synth 6 sine 220 vol 0.3 remix 1 1
 cat > "$out/catalogue/manifest.csv" <<CSV
 input,output,preset,lfeMode
 masters/centred.wav,upmix/centred-714.wav,$delivery_preset,$delivery_lfe_mode

@@ -27,7 +27,9 @@ window.addEventListener('load', function () {
   var click = document.documentElement.getAttribute('data-probe-click');
   if (click !== null) {
     var th = document.querySelectorAll('#jobs th')[+click];
+    var sortStart = performance.now();
     th.click();
+    p.sortMs = performance.now() - sortStart;
     p.sortedAscending = Array.from(document.querySelectorAll('#jobs tbody tr')).map(function (r) { return r.cells[+click].getAttribute('data-v'); });
     th.click();
     p.sortedDescending = Array.from(document.querySelectorAll('#jobs tbody tr')).map(function (r) { return r.cells[+click].getAttribute('data-v'); });
