@@ -67,10 +67,10 @@ else
   echo "$summary"
   if grep -q "verdict *APPLE QC PASS" <<< "$summary"; then
     echo "It passes because preset \"$delivery_preset\" folds down exactly (Compatibility \"Exact\") and LFE mode"
-    echo "\"$delivery_lfe_mode\" keeps the mains full-range, so the stereo fold-down is the master itself. With the"
-    echo "defaults (LFE mode \"Bass Split\") the mains lose the band below about 40 Hz to the LFE, which the fold-down"
-    echo "leaves out, and gain up to 4.8 dB around the 80 Hz split: this bass-heavy demo then reads APPLE QC WARN"
-    echo "(downmix error +6.4 dB). See \"Quality control\" in docs/manual.md."
+    echo "\"$delivery_lfe_mode\" keeps the mains full-range, so the stereo fold-down is the master itself. The"
+    echo "defaults (LFE mode \"Bass Split\") subtract the LFE band from the mains, and around the 80 Hz split the"
+    echo "subtraction adds up to 5 dB instead: this bass-heavy demo then folds down 6.4 dB louder than the master"
+    echo "and reads APPLE QC WARN. See \"Quality control\" in docs/manual.md."
     echo "QC page with per-second plots: $page"
   fi
 fi
