@@ -219,6 +219,7 @@ std::pair<juce::int64, double> prepareRequests (const CommandLine& options, Brel
         job.request.normalisation = options.normalisation;
         job.request.measureLoudness = options.measureLoudness;
         job.request.adm = admRequestFor (options);
+        job.request.outputRate = options.outputRate;
         job.settings = settingsFingerprint (ids, job.request);
         InputInfo info;
         juce::String ignored; // an unreadable input fails with its cause when its turn comes

@@ -1,5 +1,7 @@
 #include "renderer/cli/CommandLine.h"
 
+#include "renderer/input/ResampledSource.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -85,6 +87,28 @@ juce::String parseObjectPosition (OptionTarget& t, const juce::String& name, con
     return {};
 }
 
+/** --adm-profile NAME: which rules the ADM master follows. */
+juce::String parseAdmProfile (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    if (value != "atmos")
+        return name + " " + value + ": unknown profile; valid: atmos (the Dolby Atmos Master ADM Profile)";
+    t.o.adm = true;
+    t.o.admProfile = AdmProfile::atmosMaster;
+    return {};
+}
+
+/** --rate HZ: the rate the input is resampled to before the upmix. */
+juce::String parseRate (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    for (double rate : resampleRates)
+        if (value.trim() == juce::String (juce::roundToInt (rate)))
+        {
+            t.o.outputRate = rate;
+            return {};
+        }
+    return name + " " + value + ": unsupported output rate; valid: 48000, 96000";
+}
+
 const Option options[] {
     { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
     { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
@@ -93,6 +117,8 @@ const Option options[] {
     { { "--stems", nullptr }, &CommandLine::stems, nullptr },
     { { "--adm", nullptr }, &CommandLine::adm, nullptr },
     { { "--object-position", nullptr }, nullptr, parseObjectPosition },
+    { { "--adm-profile", nullptr }, nullptr, parseAdmProfile },
+    { { "--rate", nullptr }, nullptr, parseRate },
     { { "--loudness", nullptr }, &CommandLine::measureLoudness, nullptr },
     { { "--preset", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.preset, v); } },
     { { "--set", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
@@ -161,6 +187,13 @@ juce::String checkCombination (OptionTarget& t, const juce::StringArray& argumen
         error = "--summary-dir needs --manifest";
     if (o.adm && o.format == SampleFormat::float32)
         error = "--adm writes an ADM BWF master in 16- or 24-bit PCM; --bits 32f cannot be one";
+    if (o.admProfile == AdmProfile::atmosMaster)
+    {
+        if (o.format != SampleFormat::int24)
+            error = "--adm-profile atmos writes 24-bit PCM, the only depth the profile and the stores take; drop --bits";
+        if (! o.outputRate.has_value())
+            o.outputRate = resampleRates[0];
+    }
     if (! o.objectPositionsGiven.isEmpty() && ! (o.adm && o.stems))
         error = "--object-position places the stems as objects in an ADM master; it needs --adm and --stems";
     return error;
