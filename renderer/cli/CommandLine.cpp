@@ -287,6 +287,17 @@ Output:
                         position, the right channel mirrored. Defaults: where the bed plays
                         each component, direct=30,0 (the fronts) and ambience=110,0
                         (between the sides and the backs)
+  --adm-profile atmos   write a master for the stores instead: ADM BWF to the Dolby Atmos
+                        Master ADM Profile, 24-bit, 48 kHz (or --rate 96000). The ear-level
+                        channels are a 7.1 bed (tracks 1-8: L R C LFE Lss Rss Lrs Rrs), the
+                        four heights static objects (tracks 9-12); with --stems the direct
+                        and ambience stems are four mono objects (tracks 13-16) and the LFE
+                        stays in the bed. The master is measured as it is written and not
+                        written when the stores would refuse it: integrated loudness above
+                        -18 LKFS or true peak above -1 dBTP (--loudness-target meets them)
+  --rate 48000|96000    resample the input to this rate before the upmix (libsoxr at its
+                        very high quality, its delay compensated: no sample added or lost);
+                        default: the input's own rate
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
   --loudness            also measure loudness (BS.1770-4: integrated, range, maximum
@@ -361,6 +372,9 @@ Examples:
   halvane-upmix --adm --stems --loudness song.wav
                         an ADM BWF master: the bed and the three stem objects in
                         song-714.wav, with the programme's loudness
+  halvane-upmix --adm-profile atmos --loudness-target -18 song.wav
+                        a master for the stores from a 44.1 kHz song: 48 kHz, 24-bit,
+                        at the stores' loudness ceiling
 
 Exit status:
   0    every file rendered
