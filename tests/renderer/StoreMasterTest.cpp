@@ -182,3 +182,25 @@ TEST_F (RendererTest, LfeSettingsWiderThanTheStoresBandAreWarnedAbout)
         EXPECT_EQ (run.out.find ("delivery warning:  the LFE low-pass") != std::string::npos, c.warned) << run.out;
     }
 }
+
+TEST_F (CatalogueTest, ACatalogueMakesAStoreMasterOfEveryLineAndAChangedRateRendersThemAgain)
+{
+    const auto lines = makeCatalogue (3); // at 44.1, 48 and 96 kHz
+    const auto manifest = writeManifest (lines);
+    const auto worker = cleanProgram() + " --manifest " + quote (manifest) + " --adm-profile atmos --loudness-target -20";
+    for (const char* rate : { "48000", "96000" })
+    {
+        SCOPED_TRACE (rate);
+        const auto run = runShell (worker + " --rate " + rate);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_EQ (countOccurrences (run.out, "up to date "), 0u) << "a new rate renders every line again: " << run.out;
+        for (const auto& line : lines)
+        {
+            const auto file = readMaster (path (line.output));
+            EXPECT_EQ (std::to_string (file.sampleRate), rate) << line.output;
+        }
+        const auto again = runShell (worker + " --rate " + rate);
+        ASSERT_EQ (again.exitCode, 0) << again.err;
+        EXPECT_EQ (countOccurrences (again.out, "up to date "), lines.size()) << again.out;
+    }
+}
