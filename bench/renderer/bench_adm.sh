@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times halvane-upmix writing a 5-minute stereo 48 kHz file as a plain 24-bit 7.1.4 WAV against
 # the same render as an ADM BWF master (--adm), and both again with the stems (--stems; as
-# objects in the master), in one series, alternating, on the same input.
+# objects in the master), in one series, alternating, on the same input; then the master for
+# the stores (--adm-profile atmos, which always measures loudness and true peak) against --adm
+# and against --adm --loudness, which does the same measuring.
 #
 #   bench/renderer/bench_adm.sh [BUILD_DIR] [RUNS]
 #
@@ -20,13 +22,14 @@ work=$(mktemp -d /tmp/halvane-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 input="$work/programme.wav"
 seconds=300
-ffmpeg -v error -f lavfi -i "anoisesrc=color=pink:seed=1:sample_rate=48000:duration=$seconds:amplitude=0.25" \
-       -f lavfi -i "anoisesrc=color=white:seed=2:sample_rate=48000:duration=$seconds:amplitude=0.1" \
-       -f lavfi -i "anoisesrc=color=white:seed=3:sample_rate=48000:duration=$seconds:amplitude=0.1" \
+ffmpeg -v error -f lavfi -i "anoisesrc=color=pink:seed=1:sample_rate=48000:duration=$seconds:amplitude=0.05" \
+       -f lavfi -i "anoisesrc=color=white:seed=2:sample_rate=48000:duration=$seconds:amplitude=0.02" \
+       -f lavfi -i "anoisesrc=color=white:seed=3:sample_rate=48000:duration=$seconds:amplitude=0.02" \
        -filter_complex "[0][1]amix=inputs=2:normalize=0[l];[0][2]amix=inputs=2:normalize=0[r];[l][r]join=inputs=2:channel_layout=stereo" \
        -c:a pcm_s24le "$input"
 
-variants=("plain:" "adm:--adm" "plain-stems:--stems" "adm-stems:--adm --stems")
+# Quiet enough (about -26 LKFS) for a store master, which refuses anything above -18.
+variants=("plain:" "adm:--adm" "plain-stems:--stems" "adm-stems:--adm --stems" "adm-loudness:--adm --loudness" "store:--adm-profile atmos")
 declare -A times
 now() { date +%s.%N; }
 
@@ -52,7 +55,7 @@ done
 stat() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f %.3f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1] }'; }
 echo
 echo "5-minute stereo 48 kHz file, 24-bit, $runs alternating runs on $(nproc) cores (median, best):"
-for pair in "plain adm" "plain-stems adm-stems"; do
+for pair in "plain adm" "plain-stems adm-stems" "adm store" "adm-loudness store"; do
   read -r a b <<<"$pair"
   read -r medianA bestA <<<"$(stat "${times[$a]}")"
   read -r medianB bestB <<<"$(stat "${times[$b]}")"

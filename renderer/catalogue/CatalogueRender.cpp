@@ -12,6 +12,7 @@
 #include "renderer/catalogue/WorkerSummary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -219,12 +220,15 @@ std::pair<juce::int64, double> prepareRequests (const CommandLine& options, Brel
         job.request.normalisation = options.normalisation;
         job.request.measureLoudness = options.measureLoudness;
         job.request.adm = admRequestFor (options);
+        job.request.outputRate = options.outputRate;
         job.settings = settingsFingerprint (ids, job.request);
         InputInfo info;
         juce::String ignored; // an unreadable input fails with its cause when its turn comes
         if (inspectInputFile (job.line.input, info, ignored))
         {
-            frames += info.lengthInSamples;
+            // Progress counts frames at the rate the render runs at.
+            const double rate = options.outputRate.value_or (info.sampleRate);
+            frames += std::llround (static_cast<double> (info.lengthInSamples) * rate / info.sampleRate);
             seconds += static_cast<double> (info.lengthInSamples) / info.sampleRate;
         }
     }

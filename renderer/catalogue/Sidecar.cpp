@@ -78,7 +78,11 @@ juce::String settingsFingerprint (const juce::StringArray& parameterIds, const R
         text << ";adm=1;stemObjects=" << (request.targets.stemObjects ? 1 : 0);
         for (const auto& position : { request.adm->positions.direct, request.adm->positions.ambience })
             text << ";position=" << juce::String (position.azimuth, 6) << "," << juce::String (position.elevation, 6);
+        if (request.adm->profile == AdmProfile::atmosMaster)
+            text << ";profile=atmos";
     }
+    if (request.outputRate.has_value())
+        text << ";rate=" << juce::String (*request.outputRate, 1);
     for (size_t i = 0; i < request.parameterValues.size(); ++i)
     {
         std::uint32_t bits = 0;

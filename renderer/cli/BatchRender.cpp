@@ -8,6 +8,7 @@
 #include "renderer/cli/ReportFormat.h"
 #include "renderer/report/HtmlReport.h"
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -79,7 +80,7 @@ std::optional<AdmRequest> admRequestFor (const CommandLine& options)
 {
     if (! options.adm)
         return std::nullopt;
-    return AdmRequest { options.objectPositions };
+    return AdmRequest { options.objectPositions, options.admProfile };
 }
 
 namespace
@@ -200,6 +201,7 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
         p.request.normalisation = options.normalisation;
         p.request.measureLoudness = options.measureLoudness;
         p.request.adm = admRequestFor (options);
+        p.request.outputRate = options.outputRate;
         p.report.format = options.format;
         p.report.normalisation = options.normalisation;
 
@@ -229,6 +231,13 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
             p.report.input = "demo programme";
             p.lengthInSamples = static_cast<juce::int64> (demoSeconds * demoSampleRate);
             p.sampleRate = demoSampleRate;
+        }
+
+        if (options.outputRate.has_value())
+        {
+            // Progress counts frames at the rate the render runs at.
+            p.lengthInSamples = std::llround (static_cast<double> (p.lengthInSamples) * *options.outputRate / p.sampleRate);
+            p.sampleRate = *options.outputRate;
         }
 
         const auto defaultName = baseName + monitorSuffix (monitor) + ".wav";

@@ -1,5 +1,7 @@
 #include "renderer/cli/CommandLine.h"
 
+#include "renderer/input/ResampledSource.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -85,6 +87,28 @@ juce::String parseObjectPosition (OptionTarget& t, const juce::String& name, con
     return {};
 }
 
+/** --adm-profile NAME: which rules the ADM master follows. */
+juce::String parseAdmProfile (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    if (value != "atmos")
+        return name + " " + value + ": unknown profile; valid: atmos (the Dolby Atmos Master ADM Profile)";
+    t.o.adm = true;
+    t.o.admProfile = AdmProfile::atmosMaster;
+    return {};
+}
+
+/** --rate HZ: the rate the input is resampled to before the upmix. */
+juce::String parseRate (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    for (double rate : resampleRates)
+        if (value.trim() == juce::String (juce::roundToInt (rate)))
+        {
+            t.o.outputRate = rate;
+            return {};
+        }
+    return name + " " + value + ": unsupported output rate; valid: 48000, 96000";
+}
+
 const Option options[] {
     { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
     { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
@@ -93,6 +117,8 @@ const Option options[] {
     { { "--stems", nullptr }, &CommandLine::stems, nullptr },
     { { "--adm", nullptr }, &CommandLine::adm, nullptr },
     { { "--object-position", nullptr }, nullptr, parseObjectPosition },
+    { { "--adm-profile", nullptr }, nullptr, parseAdmProfile },
+    { { "--rate", nullptr }, nullptr, parseRate },
     { { "--loudness", nullptr }, &CommandLine::measureLoudness, nullptr },
     { { "--preset", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.preset, v); } },
     { { "--set", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
@@ -167,6 +193,13 @@ juce::String checkCombination (OptionTarget& t, const juce::StringArray& argumen
         error = "--summary-dir needs --manifest";
     if (o.adm && o.format == SampleFormat::float32)
         error = "--adm writes an ADM BWF master in 16- or 24-bit PCM; --bits 32f cannot be one";
+    if (o.admProfile == AdmProfile::atmosMaster)
+    {
+        if (o.format != SampleFormat::int24)
+            error = "--adm-profile atmos writes 24-bit PCM, the only depth the profile and the stores take; drop --bits";
+        if (! o.outputRate.has_value())
+            o.outputRate = resampleRates[0];
+    }
     if (! o.objectPositionsGiven.isEmpty() && ! (o.adm && o.stems))
         error = "--object-position places the stems as objects in an ADM master; it needs --adm and --stems";
     return error;
@@ -260,6 +293,17 @@ Output:
                         position, the right channel mirrored. Defaults: where the bed plays
                         each component, direct=30,0 (the fronts) and ambience=110,0
                         (between the sides and the backs)
+  --adm-profile atmos   write a master for the stores instead: ADM BWF to the Dolby Atmos
+                        Master ADM Profile, 24-bit, 48 kHz (or --rate 96000). The ear-level
+                        channels are a 7.1 bed (tracks 1-8: L R C LFE Lss Rss Lrs Rrs), the
+                        four heights static objects (tracks 9-12); with --stems the direct
+                        and ambience stems are four mono objects (tracks 13-16) and the LFE
+                        stays in the bed. The master is measured as it is written and not
+                        written when the stores would refuse it: integrated loudness above
+                        -18 LKFS or true peak above -1 dBTP (--loudness-target meets them)
+  --rate 48000|96000    resample the input to this rate before the upmix (libsoxr at its
+                        very high quality, its delay compensated: no sample added or lost);
+                        default: the input's own rate
   -f, --force           overwrite existing output files (never an input)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
   --report-html FILE.html
@@ -341,6 +385,9 @@ Examples:
   halvane-upmix --adm --stems --loudness song.wav
                         an ADM BWF master: the bed and the three stem objects in
                         song-714.wav, with the programme's loudness
+  halvane-upmix --adm-profile atmos --loudness-target -18 song.wav
+                        a master for the stores from a 44.1 kHz song: 48 kHz, 24-bit,
+                        at the stores' loudness ceiling
 
 Exit status:
   0    every file rendered

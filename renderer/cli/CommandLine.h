@@ -20,6 +20,8 @@ struct CommandLine
     SampleFormat format = SampleFormat::int24;
     bool stems = false;
     bool adm = false;                       // --adm: each bed is an ADM BWF master
+    AdmProfile admProfile = AdmProfile::bs2076; // --adm-profile atmos: the stores' master
+    std::optional<double> outputRate;           // --rate, or 48 kHz for the stores' master
     StemObjectPositions objectPositions;    // --object-position, over the defaults
     juce::StringArray objectPositionsGiven; // the stems named by --object-position
     juce::String preset;                    // --preset NAME or index; empty: none

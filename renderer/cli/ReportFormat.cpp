@@ -154,6 +154,8 @@ juce::var admJson (const FileReport& report, const LoudnessFigures* programmeLou
 {
     auto* adm = new juce::DynamicObject();
     adm->setProperty ("file", report.targets.bed.getFullPathName());
+    if (report.result.storeMaster)
+        adm->setProperty ("profile", "Dolby Atmos Master ADM Profile");
     juce::Array<juce::var> objects;
     for (const auto& object : report.result.adm->objects)
     {
@@ -197,6 +199,10 @@ juce::var fileJson (const FileReport& report)
     }
     o->setProperty ("outputs", outputsJson (report.targets));
     o->setProperty ("sampleRate", r.sampleRate);
+    if (r.inputSampleRate != r.sampleRate)
+        o->setProperty ("inputSampleRate", r.inputSampleRate);
+    if (! r.deliveryWarnings.isEmpty())
+        o->setProperty ("deliveryWarnings", r.deliveryWarnings);
     o->setProperty ("lengthSamples", r.lengthInSamples);
     o->setProperty ("inputChannels", r.inputChannels);
     o->setProperty ("sampleFormat", bitsText (report.format));
@@ -283,10 +289,16 @@ juce::String formatSummary (const FileReport& report)
         juce::StringArray objects;
         for (const auto& object : r.adm->objects)
             objects.add (objectText (object));
-        text << "  ADM master         " << report.targets.bed.getFileName() << ": " << objects.joinIntoString (", ") << "\n";
+        text << (r.storeMaster ? "  store master       " : "  ADM master         ") << report.targets.bed.getFileName() << ": "
+             << objects.joinIntoString (", ") << "\n";
     }
+    for (const auto& warning : r.deliveryWarnings)
+        text << "  delivery warning:  " << warning << "\n";
     text << "  " << juce::roundToInt (r.sampleRate) << " Hz, " << juce::String (static_cast<double> (r.lengthInSamples) / r.sampleRate, 3)
-         << " s (" << r.lengthInSamples << " samples), " << bitsText (report.format) << "\n";
+         << " s (" << r.lengthInSamples << " samples), " << bitsText (report.format);
+    if (r.inputSampleRate != r.sampleRate)
+        text << ", resampled from " << juce::roundToInt (r.inputSampleRate) << " Hz";
+    text << "\n";
 
     text << "  peak dBFS         ";
     for (int c = 0; c < qc.channelNames.size(); ++c)

@@ -26,6 +26,21 @@ struct StemObjectPositions
     ObjectPosition ambience { 110.0, 0.0 };
 };
 
+/** A position in ADM's Cartesian coordinates: X from left (-1) to right (+1), Y from back
+    (-1) to front (+1), Z from the listener's level (0) to the ceiling (+1), -1 below. */
+struct CartesianPosition
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+/** Which rules an ADM master follows: plain ITU-R BS.2076 with the common definitions, or the
+    Dolby Atmos Master ADM Profile that the stores ingest. */
+enum class AdmProfile
+{
+    bs2076,
+    atmosMaster
+};
+
 /** One channel of a pack: its channel, stream and track formats and, for an object channel,
     its position. A common definition is referred to by its IDs and not written out. */
 struct AdmChannel
@@ -34,6 +49,8 @@ struct AdmChannel
     std::string number; // the eight hex digits that its AC_, AS_ and AT_ IDs share
     bool commonDefinition = false;
     std::optional<ObjectPosition> position;
+    std::optional<CartesianPosition> cartesian; // written in Cartesian coordinates instead
+    std::string speakerLabel;                   // a bed channel's loudspeaker, e.g. RC_Lss
 
     std::string channelFormatId() const { return "AC_" + number; }
     std::string streamFormatId() const { return "AS_" + number; }

@@ -7,7 +7,65 @@ namespace hvup::render
 {
 namespace
 {
-std::string escaped (const std::string& text)
+std::string number (double value, int decimals)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.*f", decimals, value);
+    return text;
+}
+
+void loudnessMetadata (std::string& xml, const AdmLoudness& loudness)
+{
+    // The figures the report prints, rounded as its JSON rounds them.
+    const std::pair<const char*, double> figures[] {
+        { "integratedLoudness", loudness.integratedLufs },
+        { "loudnessRange", loudness.rangeLu },
+        { "maxTruePeak", loudness.maxTruePeakDbtp },
+        { "maxMomentary", loudness.maxMomentaryLufs },
+        { "maxShortTerm", loudness.maxShortTermLufs },
+    };
+    xml += "          <loudnessMetadata loudnessMethod=\"ITU-R BS.1770\">\n";
+    for (const auto& [element, value] : figures)
+        if (std::isfinite (value))
+            xml += std::string ("            <") + element + ">" + number (std::round (value * 100.0) / 100.0, 2) + "</" + element + ">\n";
+    xml += "          </loudnessMetadata>\n";
+}
+
+void packFormat (std::string& xml, const AdmPack& pack)
+{
+    const bool objects = pack.typeDefinition == "Objects";
+    xml += "        <audioPackFormat audioPackFormatID=\"" + pack.id + "\" audioPackFormatName=\"" + xmlEscaped (pack.name) + "\" typeLabel=\""
+        + (objects ? "0003" : "0001") + "\" typeDefinition=\"" + pack.typeDefinition + "\">\n";
+    for (const auto& channel : pack.channels)
+        xml += "          <audioChannelFormatIDRef>" + channel.channelFormatId() + "</audioChannelFormatIDRef>\n";
+    xml += "        </audioPackFormat>\n";
+}
+
+void channelFormats (std::string& xml, const AdmChannel& channel)
+{
+    const auto name = xmlEscaped (channel.name);
+    xml += "        <audioChannelFormat audioChannelFormatID=\"" + channel.channelFormatId() + "\" audioChannelFormatName=\"" + name
+        + "\" typeLabel=\"0003\" typeDefinition=\"Objects\">\n";
+    // One block without a time: the position holds for the whole object.
+    xml += "          <audioBlockFormat audioBlockFormatID=\"AB_" + channel.number + "_00000001\">\n";
+    xml += "            <position coordinate=\"azimuth\">" + number (channel.position->azimuth, 2) + "</position>\n";
+    xml += "            <position coordinate=\"elevation\">" + number (channel.position->elevation, 2) + "</position>\n";
+    xml += "            <position coordinate=\"distance\">1.00</position>\n";
+    xml += "          </audioBlockFormat>\n";
+    xml += "        </audioChannelFormat>\n";
+    xml += "        <audioStreamFormat audioStreamFormatID=\"" + channel.streamFormatId() + "\" audioStreamFormatName=\"PCM_" + name
+        + "\" formatLabel=\"0001\" formatDefinition=\"PCM\">\n";
+    xml += "          <audioChannelFormatIDRef>" + channel.channelFormatId() + "</audioChannelFormatIDRef>\n";
+    xml += "          <audioTrackFormatIDRef>" + channel.trackFormatId() + "</audioTrackFormatIDRef>\n";
+    xml += "        </audioStreamFormat>\n";
+    xml += "        <audioTrackFormat audioTrackFormatID=\"" + channel.trackFormatId() + "\" audioTrackFormatName=\"PCM_" + name
+        + "\" formatLabel=\"0001\" formatDefinition=\"PCM\">\n";
+    xml += "          <audioStreamFormatIDRef>" + channel.streamFormatId() + "</audioStreamFormatIDRef>\n";
+    xml += "        </audioTrackFormat>\n";
+}
+} // namespace
+
+std::string xmlEscaped (const std::string& text)
 {
     std::string out;
     for (char c : text)
@@ -33,15 +91,7 @@ std::string escaped (const std::string& text)
     return out;
 }
 
-std::string number (double value, int decimals)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.*f", decimals, value);
-    return text;
-}
-
-/** hh:mm:ss.zzzzz, the ADM's time format (ten-microsecond steps). */
-std::string timecode (std::uint64_t frames, std::uint32_t sampleRate)
+std::string admTimecode (std::uint64_t frames, std::uint32_t sampleRate)
 {
     const auto steps = static_cast<std::uint64_t> (std::llround (static_cast<double> (frames) * 100000.0 / sampleRate));
     char text[40];
@@ -51,73 +101,22 @@ std::string timecode (std::uint64_t frames, std::uint32_t sampleRate)
     return text;
 }
 
-void loudnessMetadata (std::string& xml, const AdmLoudness& loudness)
-{
-    // The figures the report prints, rounded as its JSON rounds them.
-    const std::pair<const char*, double> figures[] {
-        { "integratedLoudness", loudness.integratedLufs },
-        { "loudnessRange", loudness.rangeLu },
-        { "maxTruePeak", loudness.maxTruePeakDbtp },
-        { "maxMomentary", loudness.maxMomentaryLufs },
-        { "maxShortTerm", loudness.maxShortTermLufs },
-    };
-    xml += "          <loudnessMetadata loudnessMethod=\"ITU-R BS.1770\">\n";
-    for (const auto& [element, value] : figures)
-        if (std::isfinite (value))
-            xml += std::string ("            <") + element + ">" + number (std::round (value * 100.0) / 100.0, 2) + "</" + element + ">\n";
-    xml += "          </loudnessMetadata>\n";
-}
-
-void packFormat (std::string& xml, const AdmPack& pack)
-{
-    const bool objects = pack.typeDefinition == "Objects";
-    xml += "        <audioPackFormat audioPackFormatID=\"" + pack.id + "\" audioPackFormatName=\"" + escaped (pack.name) + "\" typeLabel=\""
-        + (objects ? "0003" : "0001") + "\" typeDefinition=\"" + pack.typeDefinition + "\">\n";
-    for (const auto& channel : pack.channels)
-        xml += "          <audioChannelFormatIDRef>" + channel.channelFormatId() + "</audioChannelFormatIDRef>\n";
-    xml += "        </audioPackFormat>\n";
-}
-
-void channelFormats (std::string& xml, const AdmChannel& channel)
-{
-    const auto name = escaped (channel.name);
-    xml += "        <audioChannelFormat audioChannelFormatID=\"" + channel.channelFormatId() + "\" audioChannelFormatName=\"" + name
-        + "\" typeLabel=\"0003\" typeDefinition=\"Objects\">\n";
-    // One block without a time: the position holds for the whole object.
-    xml += "          <audioBlockFormat audioBlockFormatID=\"AB_" + channel.number + "_00000001\">\n";
-    xml += "            <position coordinate=\"azimuth\">" + number (channel.position->azimuth, 2) + "</position>\n";
-    xml += "            <position coordinate=\"elevation\">" + number (channel.position->elevation, 2) + "</position>\n";
-    xml += "            <position coordinate=\"distance\">1.00</position>\n";
-    xml += "          </audioBlockFormat>\n";
-    xml += "        </audioChannelFormat>\n";
-    xml += "        <audioStreamFormat audioStreamFormatID=\"" + channel.streamFormatId() + "\" audioStreamFormatName=\"PCM_" + name
-        + "\" formatLabel=\"0001\" formatDefinition=\"PCM\">\n";
-    xml += "          <audioChannelFormatIDRef>" + channel.channelFormatId() + "</audioChannelFormatIDRef>\n";
-    xml += "          <audioTrackFormatIDRef>" + channel.trackFormatId() + "</audioTrackFormatIDRef>\n";
-    xml += "        </audioStreamFormat>\n";
-    xml += "        <audioTrackFormat audioTrackFormatID=\"" + channel.trackFormatId() + "\" audioTrackFormatName=\"PCM_" + name
-        + "\" formatLabel=\"0001\" formatDefinition=\"PCM\">\n";
-    xml += "          <audioStreamFormatIDRef>" + channel.streamFormatId() + "</audioStreamFormatIDRef>\n";
-    xml += "        </audioTrackFormat>\n";
-}
-} // namespace
-
 std::string admXml (const AdmDescription& description, const AdmProgrammeFacts& programme)
 {
-    const auto end = timecode (programme.lengthInFrames, programme.sampleRate);
+    const auto end = admTimecode (programme.lengthInFrames, programme.sampleRate);
     std::string xml;
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<ebuCoreMain xmlns=\"urn:ebu:metadata-schema:ebuCore_2016\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xml:lang=\"en\">\n";
     xml += "  <coreMetadata>\n    <format>\n      <audioFormatExtended version=\"ITU-R_BS.2076-2\">\n";
 
-    xml += "        <audioProgramme audioProgrammeID=\"APR_1001\" audioProgrammeName=\"" + escaped (programme.name)
+    xml += "        <audioProgramme audioProgrammeID=\"APR_1001\" audioProgrammeName=\"" + xmlEscaped (programme.name)
         + "\" start=\"00:00:00.00000\" end=\"" + end + "\">\n";
     xml += "          <audioContentIDRef>ACO_1001</audioContentIDRef>\n";
     if (programme.loudness.has_value())
         loudnessMetadata (xml, *programme.loudness);
     xml += "        </audioProgramme>\n";
 
-    xml += "        <audioContent audioContentID=\"ACO_1001\" audioContentName=\"" + escaped (programme.name) + "\">\n";
+    xml += "        <audioContent audioContentID=\"ACO_1001\" audioContentName=\"" + xmlEscaped (programme.name) + "\">\n";
     for (const auto& object : description.objects)
         xml += "          <audioObjectIDRef>" + object.id + "</audioObjectIDRef>\n";
     xml += "          <dialogue nonDialogueContentKind=\"1\">0</dialogue>\n";
@@ -125,7 +124,7 @@ std::string admXml (const AdmDescription& description, const AdmProgrammeFacts& 
 
     for (const auto& object : description.objects)
     {
-        xml += "        <audioObject audioObjectID=\"" + object.id + "\" audioObjectName=\"" + escaped (object.name)
+        xml += "        <audioObject audioObjectID=\"" + object.id + "\" audioObjectName=\"" + xmlEscaped (object.name)
             + "\" start=\"00:00:00.00000\" duration=\"" + end + "\">\n";
         xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
         for (int track : object.tracks)

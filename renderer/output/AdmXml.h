@@ -32,6 +32,12 @@ struct AdmProgrammeFacts
     std::optional<AdmLoudness> loudness;
 };
 
+/** Text with the characters that XML reserves escaped, for attribute values and content. */
+std::string xmlEscaped (const std::string& text);
+
+/** A time in the ADM's format, hh:mm:ss.zzzzz (ten-microsecond steps), from frames at a rate. */
+std::string admTimecode (std::uint64_t frames, std::uint32_t sampleRate);
+
 /** The axml document: one audioProgramme with one audioContent holding every object; each
     object's pack and track UIDs; the packs, channels, stream and track formats that the master
     defines itself (common definitions are referred to by ID only). */

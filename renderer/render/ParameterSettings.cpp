@@ -289,6 +289,13 @@ juce::StringPairArray describeSettings (juce::AudioProcessor& processor)
     return settings;
 }
 
+float plainParameterValue (juce::AudioProcessor& processor, const juce::String& id)
+{
+    if (auto* p = findParameter (processor, id))
+        return p->convertFrom0to1 (p->getValue());
+    return 0.0f;
+}
+
 engine::MonitorMode monitorMode (BrellwickHalvaneUpmixProcessor& processor)
 {
     if (auto* p = findParameter (processor, hvup::ids::monitor))

@@ -1,12 +1,16 @@
 #include "renderer/render/RenderJob.h"
 
 #include "renderer/output/AdmXml.h"
+#include "renderer/output/AtmosAdmXml.h"
+#include "renderer/output/AtmosMaster.h"
 #include "renderer/output/BedFileChannels.h"
 #include "renderer/render/ChunkPipeline.h"
 #include "renderer/render/Interrupt.h"
 #include "renderer/render/LoudnessMeter.h"
 #include "renderer/output/PendingOutput.h"
 #include "renderer/input/ProgrammeSource.h"
+#include "renderer/input/ResampledSource.h"
+#include "renderer/render/StoreLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +45,10 @@ ProcessorPtr makeProcessor()
     return ProcessorPtr (new BrellwickHalvaneUpmixProcessor());
 }
 
-juce::AudioProcessor::BusesLayout layoutFor (int inputChannels, bool stems)
+/** The stem buses a render activates: with stems all three, except in a store master, whose
+    LFE cannot be an object: there the LFE stem bus stays off, so the LFE stays in the bed's
+    LFE channel and bed plus stem objects still add up to the full render. */
+juce::AudioProcessor::BusesLayout layoutFor (int inputChannels, bool stems, bool lfeStem)
 {
     using Set = juce::AudioChannelSet;
     juce::AudioProcessor::BusesLayout layout;
@@ -49,7 +56,7 @@ juce::AudioProcessor::BusesLayout layoutFor (int inputChannels, bool stems)
     layout.outputBuses.add (Set::create7point1point4());
     layout.outputBuses.add (stems ? Set::stereo() : Set::disabled());
     layout.outputBuses.add (stems ? Set::stereo() : Set::disabled());
-    layout.outputBuses.add (stems ? Set::mono() : Set::disabled());
+    layout.outputBuses.add (lfeStem ? Set::mono() : Set::disabled());
     return layout;
 }
 
@@ -131,8 +138,10 @@ OutputPlan planOutputs (BrellwickHalvaneUpmixProcessor& p, const RenderRequest& 
     {
         std::vector<int> channels;
         juce::StringArray names;
-        for (const auto& channel : bedFileChannels())
+        static constexpr std::array<int, 12> fileOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+        for (int index : writesStoreMaster (request) ? atmosMasterChannelOrder() : fileOrder)
         {
+            const auto& channel = bedFileChannels()[static_cast<size_t> (index)];
             channels.push_back (p.getChannelIndexInProcessBlockBuffer (false, 0, bedLayout.getChannelIndexForType (channel.busType)));
             names.add (channel.wavName);
         }
@@ -154,7 +163,8 @@ OutputPlan planOutputs (BrellwickHalvaneUpmixProcessor& p, const RenderRequest& 
         addOutput (request.targets.ambience,
                    { p.getChannelIndexInProcessBlockBuffer (false, 2, 0), p.getChannelIndexInProcessBlockBuffer (false, 2, 1) },
                    { "ambience L", "ambience R" });
-        addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
+        if (! writesStoreMaster (request))
+            addOutput (request.targets.lfe, { p.getChannelIndexInProcessBlockBuffer (false, 3, 0) }, { "LFE stem" });
         if (request.targets.stemObjects)
             for (size_t i = 1; i < plan.outputs.size(); ++i)
             {
@@ -175,6 +185,8 @@ std::string programmeName (const RenderRequest& request)
     are known only when the render ends. */
 std::vector<WavChunk> admChunks (const AdmDescription& description, const RenderRequest& request)
 {
+    if (writesStoreMaster (request))
+        return { { "chna", chnaPayload (description), 0, 0 }, { "axml", {}, atmosAdmXmlReservedBytes (description), ' ' } };
     return { { "chna", chnaPayload (description), 0, 0 },
              { "axml", {}, admXmlReservedBytes (description, programmeName (request)), ' ' } };
 }
@@ -207,7 +219,11 @@ bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest&
         std::vector<WavChunk> chunks;
         if (i == 0 && result.adm.has_value())
         {
-            layout.bw64 = true;
+            // A store master is RIFF, RF64 past 4 GiB, as the profile asks; its tracks' places
+            // are in the chna, not in a speaker mask.
+            layout.bw64 = ! writesStoreMaster (request);
+            if (writesStoreMaster (request))
+                layout.channelMask = 0;
             chunks = admChunks (*result.adm, request);
         }
         if (! out.writer.open (temporary.toStdString(), layout, std::move (chunks)))
@@ -224,14 +240,15 @@ bool openWriters (OutputPlan& plan, PendingOutput& pending, const RenderRequest&
     the bed's own; an object channel counts as a loudspeaker where it plays (BS.1770-4: 1.41
     from 60 to 120 degrees off centre below 30 degrees of elevation, else 1.0, as the side and
     front channels count); the LFE stem not at all. */
-std::vector<std::string> programmeChannelNames (const AdmDescription& description)
+std::vector<std::string> programmeChannelNames (const AdmDescription& description, const std::vector<std::string>& bedNames)
 {
-    std::vector<std::string> names;
-    for (const auto& channel : bedFileChannels())
-        names.push_back (channel.wavName);
-    for (size_t o = 1; o < description.objects.size(); ++o)
-        for (const auto& channel : description.objects[o].pack.channels)
+    std::vector<std::string> names = bedNames;
+    for (const auto& object : description.objects)
+        for (size_t c = 0; c < object.tracks.size(); ++c)
         {
+            if (object.tracks[c] <= static_cast<int> (bedNames.size()))
+                continue; // a channel of the bed file, named there
+            const auto& channel = object.pack.channels[c];
             if (! channel.position.has_value())
             {
                 names.push_back ("LFE");
@@ -263,9 +280,10 @@ struct LoudnessMeters
         for (size_t i = 0; i < plan.outputs.size(); ++i)
             outputs.push_back (std::make_unique<LoudnessMeter> (meterChannelNames (i == 0, plan.outputs[i]->bufferChannels.size(), plan.channelNames), rate,
                                                                 i == 0 ? LoudnessMeter::Measures::loudness : LoudnessMeter::Measures::loudnessAndTruePeak));
-        if (adm.has_value() && adm->objects.size() > 1)
+        if (adm.has_value() && adm->numTracks > static_cast<int> (plan.outputs[0]->bufferChannels.size()))
         {
-            programme = std::make_unique<LoudnessMeter> (programmeChannelNames (*adm), rate, LoudnessMeter::Measures::loudness);
+            const auto bedNames = meterChannelNames (true, plan.outputs[0]->bufferChannels.size(), plan.channelNames);
+            programme = std::make_unique<LoudnessMeter> (programmeChannelNames (*adm, bedNames), rate, LoudnessMeter::Measures::loudness);
             programmeChannels.resize (static_cast<size_t> (adm->numTracks));
         }
     }
@@ -328,7 +346,7 @@ bool completeAdmChunks (OutputFile& bed, const RenderRequest& request, const Ren
                               bed.writer.framesWritten(), std::nullopt };
     if (result.loudnessMeasured)
         facts.loudness = admLoudness (result);
-    const auto xml = admXml (*result.adm, facts);
+    const auto xml = writesStoreMaster (request) ? atmosAdmXml (*result.adm, facts) : admXml (*result.adm, facts);
     return bed.writer.replaceChunk ("axml", std::vector<unsigned char> (xml.begin(), xml.end()));
 }
 
@@ -395,6 +413,30 @@ bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, c
     return true;
 }
 
+/** A store master must be measured: the stores' ceilings are checked before it is published. */
+bool measuresLoudness (const RenderRequest& request)
+{
+    return request.measureLoudness || request.normalisation.has_value() || writesStoreMaster (request);
+}
+
+/** False, with every limit the master breaks in the result, when the stores would refuse it;
+    the caller then publishes nothing. */
+bool meetsStoreLimits (const RenderRequest& request, RenderResult& result, const OutputFile& master)
+{
+    const auto& programme = result.programmeLoudness.has_value() ? *result.programmeLoudness : result.outputLoudness.front();
+    const auto facts = storeMasterFacts (*result.adm, static_cast<std::uint32_t> (juce::roundToInt (result.sampleRate)),
+                                         bitsPerSample (request.format), programme);
+    const auto violations = storeLimitViolations (facts);
+    if (violations.empty())
+        return true;
+    result.errorFile = master.target.getFullPathName();
+    juce::StringArray reasons;
+    for (const auto& violation : violations)
+        reasons.add (violation);
+    result.error = "the stores would refuse this master, so it was not written: " + reasons.joinIntoString ("; ");
+    return false;
+}
+
 RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>& framesDone, const Pass& pass)
 {
     RenderResult result;
@@ -407,6 +449,9 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         result.error = error;
         return result;
     }
+    result.inputSampleRate = source->sampleRate();
+    if (request.outputRate.has_value())
+        source = resampleTo (std::move (source), *request.outputRate);
     result.sampleRate = source->sampleRate();
     result.lengthInSamples = source->lengthInSamples();
     result.inputChannels = source->numChannels();
@@ -414,9 +459,12 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     auto processor = makeProcessor();
     applyParameterValues (*processor, request.parameterValues);
     result.settings = describeSettings (*processor);
+    if (writesStoreMaster (request))
+        if (const auto warning = lfeBandLimitWarning (*processor); ! warning.empty())
+            result.deliveryWarnings.add (warning);
 
     const bool stems = request.targets.stems;
-    if (! processor->setBusesLayout (layoutFor (source->numChannels(), stems)))
+    if (! processor->setBusesLayout (layoutFor (source->numChannels(), stems, stems && ! writesStoreMaster (request))))
     {
         result.error = "the processor refused the bus layout for this input";
         return result;
@@ -428,8 +476,10 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     auto plan = planOutputs (p, request);
     auto& outputs = plan.outputs;
     PendingOutput pending (request.force);
+    result.storeMaster = writesStoreMaster (request);
     if (request.adm.has_value())
-        result.adm = describeMaster (request.targets.stemObjects, request.adm->positions);
+        result.adm = writesStoreMaster (request) ? describeAtmosMaster (request.targets.stemObjects, request.adm->positions)
+                                                 : describeMaster (request.targets.stemObjects, request.adm->positions);
     if (pass.write && ! openWriters (plan, pending, request, rate, result))
         return result;
 
@@ -496,7 +546,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     {
         // Measuring costs several times the render itself (mostly the bed's true-peak
         // oversampling), so it runs only when asked for.
-        const bool measure = request.measureLoudness || request.normalisation.has_value();
+        const bool measure = measuresLoudness (request);
         std::vector<ChunkPipeline<RenderedChunk>::Stage> stages { writeChunk };
         if (measure)
         {
@@ -514,7 +564,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         }
     }
 
-    result.loudnessMeasured = request.measureLoudness || request.normalisation.has_value();
+    result.loudnessMeasured = measuresLoudness (request);
     if (result.loudnessMeasured)
         loudness.finish (result);
     if (pass.write && result.adm.has_value() && ! completeAdmChunks (*outputs[0], request, result, rate))
@@ -538,6 +588,8 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         result.error = "interrupted; no output written";
         return result;
     }
+    if (pass.write && writesStoreMaster (request) && ! meetsStoreLimits (request, result, *outputs[0]))
+        return result;
     if (pass.write && ! pending.commit (result.errorFile, result.error))
         return result;
 
@@ -546,6 +598,11 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     return result;
 }
 } // namespace
+
+bool writesStoreMaster (const RenderRequest& request)
+{
+    return request.adm.has_value() && request.adm->profile == AdmProfile::atmosMaster;
+}
 
 RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
 {

@@ -26,10 +26,11 @@ struct RenderTargets
     juce::File direct, ambience, lfe;
 };
 
-/** --adm: the bed is written as an ADM BWF master. */
+/** --adm: the bed is written as an ADM BWF master; --adm-profile atmos: one for the stores. */
 struct AdmRequest
 {
     StemObjectPositions positions; // where the stems play when they are objects in the master
+    AdmProfile profile = AdmProfile::bs2076;
 };
 
 /** One input and everything needed to render it on its own. */
@@ -45,7 +46,11 @@ struct RenderRequest
     std::optional<NormalisationRequest> normalisation;      // --loudness-target: measure, then write
     bool measureLoudness = false;                           // --loudness (implied by a loudness target)
     std::optional<AdmRequest> adm;
+    std::optional<double> outputRate; // --rate: the input is resampled to it before the upmix
 };
+
+/** Whether a request writes a master for the stores (ADM to the Dolby Atmos profile). */
+bool writesStoreMaster (const RenderRequest& request);
 
 struct RenderResult
 {
@@ -53,7 +58,8 @@ struct RenderResult
     bool interrupted = false;
     juce::String errorFile; // the file the error is about
     juce::String error;
-    double sampleRate = 0.0;
+    double sampleRate = 0.0; // of the render (the output rate, when resampled)
+    double inputSampleRate = 0.0;
     juce::int64 lengthInSamples = 0;
     int inputChannels = 0;
     juce::StringPairArray settings;
@@ -63,7 +69,9 @@ struct RenderResult
     std::vector<LoudnessFigures> outputLoudness;      // the bed (or monitor render), then each stem
     std::optional<double> normalisationGainDb;        // the gain given to every output, when normalised
     std::optional<AdmDescription> adm;                // what the ADM master holds, when one was written
+    bool storeMaster = false;                         // that master follows the Dolby Atmos profile
     std::optional<LoudnessFigures> programmeLoudness; // an ADM master with stem objects: bed and objects together
+    juce::StringArray deliveryWarnings;               // what may trouble the stores in a store master
 };
 
 /** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and

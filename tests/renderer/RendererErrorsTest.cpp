@@ -96,6 +96,10 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "object position without an ADM master", in + " -o " + quote (path ("out.wav")) + " --stems --object-position direct=30,0", { "--object-position", "needs --adm and --stems" } },
         { "object position of an unknown stem", in + " -o " + quote (path ("out.wav")) + " --adm --stems --object-position lfe=0,0", { "--object-position lfe=0,0", "unknown stem lfe", "direct, ambience" } },
         { "object position out of range", in + " -o " + quote (path ("out.wav")) + " --adm --stems --object-position direct=30,91", { "--object-position direct=30,91", "out of range" } },
+        { "unsupported output rate", in + " -o " + quote (path ("out.wav")) + " --rate 44100", { "--rate 44100", "unsupported output rate", "48000, 96000" } },
+        { "unknown ADM profile", in + " -o " + quote (path ("out.wav")) + " --adm-profile dolby", { "--adm-profile dolby", "unknown profile", "atmos" } },
+        { "store master in 16 bits", in + " -o " + quote (path ("out.wav")) + " --adm-profile atmos --bits 16", { "--adm-profile atmos", "24-bit PCM", "--bits" } },
+        { "store master too loud", in + " -o " + quote (path ("out.wav")) + " --adm-profile atmos --set outputGain=12", { path ("out.wav"), "the stores would refuse this master", "true peak", "-1.0 dBTP ceiling" } },
         { "object position in Full Bed mode", in + " -o " + quote (path ("out.wav")) + " --adm --stems --set " + quote ("stemMode=Full 7.1.4 Bed") + " --object-position direct=30,0", { "--object-position", "\"Full 7.1.4 Bed\"", "separate files" } },
     };
 

@@ -1,0 +1,206 @@
+// Masters for the stores from --adm-profile atmos, from stereo masters at 44.1 and 48 kHz: the
+// profile's rules held by the tests' checker; the file's rate, depth and length by ffprobe;
+// its tracks the plain render's, decoded by sox and ffmpeg; the stores' ceilings enforced;
+// the loudness against FFmpeg's measurement of a 5.1 re-render.
+#include "AtmosProfileCheck.h"
+#include "CatalogueHarness.h"
+
+#include <cmath>
+#include <iostream>
+
+using namespace rendertest;
+
+namespace
+{
+/** The plain 7.1.4 file's channels (FL FR FC LFE BL BR SL SR TFL TFR TBL TBR) in the store
+    master's track order: the bed L R C LFE Lss Rss Lrs Rrs, then the heights. */
+const std::vector<int> masterTrackToPlainChannel { 0, 1, 2, 3, 6, 7, 4, 5, 8, 9, 10, 11 };
+
+Bw64File readMaster (const std::string& path)
+{
+    Bw64File file;
+    std::string error;
+    EXPECT_TRUE (readBw64 (path, file, error)) << error;
+    for (const auto& problem : atmosProfileProblems (file))
+        ADD_FAILURE() << path << ": " << problem;
+    return file;
+}
+
+/** Sample-exact equality of two decoded channels. */
+void expectSameChannel (const std::vector<float>& a, const std::vector<float>& b, const std::string& what)
+{
+    ASSERT_EQ (a.size(), b.size()) << what;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i] ? 1u : 0u;
+    EXPECT_EQ (differing, 0u) << what;
+}
+
+/** An ordinary stereo master scaled to sit below the stores' loudness ceiling. */
+juce::AudioBuffer<float> quietProgramme (int frames, double rate)
+{
+    auto audio = makeProgramme (2, frames, rate);
+    audio.applyGain (0.15f);
+    return audio;
+}
+
+double number (const juce::var& value) { return static_cast<double> (value); }
+} // namespace
+
+TEST_F (RendererTest, AStereoMasterAtAnyRateBecomesAStoreMasterHoldingThePlainRendersTracks)
+{
+    struct Case
+    {
+        double inputRate;
+        const char* options;
+        int outputRate;
+    };
+    const Case cases[] { { 44100.0, "", 48000 }, { 48000.0, "", 48000 }, { 44100.0, " --rate 96000", 96000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.inputRate) + c.options);
+        const int frames = static_cast<int> (c.inputRate * 1.5) + 7;
+        const auto input = writeInput ("in.wav", quietProgramme (frames, c.inputRate), c.inputRate);
+        const auto master = path ("master.wav"), plain = path ("plain.wav");
+        const auto run = render (quote (input) + " --force --adm-profile atmos -o " + quote (master) + c.options);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_NE (run.out.find ("store master"), std::string::npos) << run.out;
+        ASSERT_EQ (render (quote (input) + " --force --rate " + std::to_string (c.outputRate) + " -o " + quote (plain)).exitCode, 0);
+
+        const auto file = readMaster (master);
+        EXPECT_EQ (file.formId, "RIFF");
+        EXPECT_EQ (file.chunkOrder, (std::vector<std::string> { "JUNK", "fmt ", "chna", "axml", "data" }));
+        auto probe = probeStream (master);
+        EXPECT_EQ (probe["codec_name"], "pcm_s24le");
+        EXPECT_EQ (probe["sample_rate"], std::to_string (c.outputRate));
+        EXPECT_EQ (probe["channels"], "12");
+        // The stereo master's duration at the new rate, no sample added at the start or end.
+        const auto expectedFrames = std::llround (static_cast<double> (frames) * c.outputRate / c.inputRate);
+        EXPECT_EQ (probe["duration_ts"], std::to_string (expectedFrames));
+
+        const auto bySox = decodeWithSox (master, 12), byFfmpeg = decodeWithFfmpeg (master, 12), plainTracks = decodeWithSox (plain, 12);
+        ASSERT_EQ (bySox.size(), 12u);
+        ASSERT_EQ (plainTracks.size(), 12u);
+        for (size_t t = 0; t < 12; ++t)
+        {
+            const auto& name = bedChannelNames[static_cast<size_t> (masterTrackToPlainChannel[t])];
+            expectSameChannel (bySox[t], plainTracks[static_cast<size_t> (masterTrackToPlainChannel[t])], "track " + std::to_string (t + 1) + " against " + name);
+            expectSameChannel (bySox[t], byFfmpeg[t], "track " + std::to_string (t + 1) + ": sox against ffmpeg");
+        }
+    }
+}
+
+TEST_F (RendererTest, WithStemsTheDirectAndAmbienceAreMonoObjectsAndTheLfeStaysInTheBed)
+{
+    const auto input = writeInput ("in.wav", quietProgramme (36000, 48000.0), 48000.0);
+    const auto master = path ("master.wav");
+    const auto run = render (quote (input) + " --adm-profile atmos --stems -o " + quote (master));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (folderContents(), (std::set<std::string> { "in.wav", "master.wav" })) << "the stems are objects of the master";
+    ASSERT_EQ (render (quote (input) + " --stems -o " + quote (path ("stems.wav"))).exitCode, 0);
+    ASSERT_EQ (render (quote (input) + " -o " + quote (path ("full.wav"))).exitCode, 0);
+
+    const auto file = readMaster (master);
+    ASSERT_EQ (file.numChannels, 16);
+    // The objects sit where --adm places the stems (30 and 110 degrees), in Cartesian form.
+    const std::pair<const char*, const char*> positions[] { { "-1", "1" }, { "1", "1" }, { "-1", "-1" }, { "1", "-1" } };
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto block = file.axml.find ("AB_0003100" + std::to_string (5 + k) + "_00000001");
+        ASSERT_NE (block, std::string::npos);
+        const auto x = "<position coordinate=\"X\">" + std::string (positions[k].first) + "</position>";
+        const auto y = "<position coordinate=\"Y\">" + std::string (positions[k].second) + "</position>";
+        EXPECT_EQ (file.axml.find (x, block), file.axml.find ("<position coordinate=\"X\">", block)) << "object " << k;
+        EXPECT_EQ (file.axml.find (y, block), file.axml.find ("<position coordinate=\"Y\">", block)) << "object " << k;
+    }
+
+    const auto tracks = decodeWithSox (master, 16), stemsBed = decodeWithSox (path ("stems.wav"), 12), full = decodeWithSox (path ("full.wav"), 12);
+    ASSERT_EQ (tracks.size(), 16u);
+    for (size_t t = 0; t < 12; ++t)
+    {
+        const auto plainChannel = static_cast<size_t> (masterTrackToPlainChannel[t]);
+        // The LFE channel is the full render's: no LFE stem takes it out of the bed.
+        const auto& expected = t == 3 ? full[plainChannel] : stemsBed[plainChannel];
+        expectSameChannel (tracks[t], expected, "bed track " + std::to_string (t + 1));
+    }
+    EXPECT_GT (energy (tracks[3]), 0.0) << "the LFE carries the bass";
+    const auto direct = decodeWithSox (path ("stems-direct.wav"), 2), ambience = decodeWithSox (path ("stems-ambience.wav"), 2);
+    expectSameChannel (tracks[12], direct[0], "direct L");
+    expectSameChannel (tracks[13], direct[1], "direct R");
+    expectSameChannel (tracks[14], ambience[0], "ambience L");
+    expectSameChannel (tracks[15], ambience[1], "ambience R");
+}
+
+TEST_F (RendererTest, AMasterAboveTheStoresCeilingsIsRefusedAndALoudnessTargetMeetsThem)
+{
+    // An ordinary loud stereo master: well above -18 LKFS once upmixed.
+    const auto input = writeProgramme ("in.wav", 2, 96000, 48000.0);
+    const auto master = path ("master.wav");
+    const auto before = folderContents();
+    const auto refused = render (quote (input) + " --adm-profile atmos -o " + quote (master));
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_NE (refused.err.find ("the stores would refuse this master, so it was not written: integrated loudness"), std::string::npos) << refused.err;
+    EXPECT_EQ (folderContents(), before) << "nothing is written, not even a partial file";
+
+    const auto report = path ("report.json");
+    const auto run = render (quote (input) + " --adm-profile atmos --loudness-target -18 --report " + quote (report) + " -o " + quote (master));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto file = readMaster (master);
+    const auto json = juce::JSON::parse (juce::File (report));
+    const auto& bed = json["files"][0]["loudness"]["bed"];
+    EXPECT_NEAR (number (bed["integratedLufs"]), -18.0, 0.05);
+    EXPECT_LE (number (bed["truePeakDbtp"]), -1.0);
+    EXPECT_NE (file.axml.find ("<integratedLoudness>-18.00</integratedLoudness>"), std::string::npos);
+
+    // The stores measure a 5.1 re-render: each side and back pair and the heights folded into
+    // the nearest 5.1 loudspeakers at -3 dB, measured by FFmpeg's ebur128 filter.
+    const auto measured = runShell ("ffmpeg -nostats -v info -i " + quote (master)
+                                    + " -filter_complex \"pan=5.1|FL=c0+0.7071*c8|FR=c1+0.7071*c9|FC=c2|LFE=c3"
+                                      "|BL=0.7071*c4+0.7071*c6+0.7071*c10|BR=0.7071*c5+0.7071*c7+0.7071*c11,ebur128\" -f null - 2>&1");
+    const auto at = measured.out.rfind ("I:");
+    ASSERT_NE (at, std::string::npos) << measured.out;
+    const double reRender = std::stod (measured.out.substr (at + 2));
+    std::cout << "store master: " << number (bed["integratedLufs"]) << " LKFS as written, " << reRender << " LKFS as a 5.1 re-render" << std::endl;
+    EXPECT_NEAR (reRender, -18.0, 1.0);
+}
+
+TEST_F (RendererTest, LfeSettingsWiderThanTheStoresBandAreWarnedAbout)
+{
+    const auto input = writeInput ("in.wav", quietProgramme (24000, 48000.0), 48000.0);
+    struct Case
+    {
+        const char* settings;
+        bool warned;
+    };
+    const Case cases[] { { "", false }, { " --set lfeLpf=120", false }, { " --set \"lfeSlope=12 dB/oct\" --set lfeLpf=120", true },
+                         { " --set \"lfeSlope=12 dB/oct\" --set lfeLpf=60", false }, { " --set \"lfeMode=Off\" --set \"lfeSlope=12 dB/oct\"", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.settings);
+        const auto run = render (quote (input) + " --force --adm-profile atmos -o " + quote (path ("master.wav")) + c.settings);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_EQ (run.out.find ("delivery warning:  the LFE low-pass") != std::string::npos, c.warned) << run.out;
+    }
+}
+
+TEST_F (CatalogueTest, ACatalogueMakesAStoreMasterOfEveryLineAndAChangedRateRendersThemAgain)
+{
+    const auto lines = makeCatalogue (3); // at 44.1, 48 and 96 kHz
+    const auto manifest = writeManifest (lines);
+    const auto worker = cleanProgram() + " --manifest " + quote (manifest) + " --adm-profile atmos --loudness-target -20";
+    for (const char* rate : { "48000", "96000" })
+    {
+        SCOPED_TRACE (rate);
+        const auto run = runShell (worker + " --rate " + rate);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_EQ (countOccurrences (run.out, "up to date "), 0u) << "a new rate renders every line again: " << run.out;
+        for (const auto& line : lines)
+        {
+            const auto file = readMaster (path (line.output));
+            EXPECT_EQ (std::to_string (file.sampleRate), rate) << line.output;
+        }
+        const auto again = runShell (worker + " --rate " + rate);
+        ASSERT_EQ (again.exitCode, 0) << again.err;
+        EXPECT_EQ (countOccurrences (again.out, "up to date "), lines.size()) << again.out;
+    }
+}
