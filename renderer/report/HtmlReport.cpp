@@ -192,7 +192,10 @@ juce::String admSection (const juce::var& report)
     if (! report.hasProperty ("adm"))
         return {};
     const auto& adm = report["adm"];
-    juce::String text = "<h2>ADM master</h2>\n<table id=\"adm\">\n<tr><th>object</th><th>pack</th><th>tracks</th><th>positions (az/el)</th></tr>\n";
+    juce::String text = "<h2>ADM master</h2>\n";
+    if (adm.hasProperty ("profile"))
+        text << "<p id=\"admProfile\">" << escape (adm["profile"].toString()) << "</p>\n";
+    text << "<table id=\"adm\">\n<tr><th>object</th><th>pack</th><th>tracks</th><th>positions (az/el)</th></tr>\n";
     for (const auto& object : *adm["objects"].getArray())
     {
         juce::StringArray tracks, positions;

@@ -31,6 +31,7 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
     ASSERT_EQ (runShell ("ffmpeg -v error -i " + quote (stereo) + " -c:a pcm_f64le -f w64 " + quote (path ("f64.w64"))).exitCode, 0);
     juce::File (path ("notes.wav")).replaceWithText ("these are not samples\n");
     juce::File (path ("in-714.wav")).replaceWithText ("an earlier render\n");
+    juce::File (path ("qc.html")).replaceWithText ("an earlier QC page\n");
 
     // A WAV whose data chunk announces more audio than the file holds.
     writeProgramme ("whole.wav", 2, 48000, 48000.0);
@@ -90,6 +91,9 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "unknown preset", in + " -o " + quote (path ("out.wav")) + " --preset Loudest", { "--preset Loudest", "unknown preset", "Wide Cinematic" } },
         { "value that is not a number", in + " -o " + quote (path ("out.wav")) + " --set separation=wide", { "--set separation=wide", "not a number", "0 to 100 %" } },
         { "existing output without --force", in, { path ("in-714.wav"), "already exists", "--force" } },
+        { "existing QC page without --force", in + " -o " + quote (path ("out.wav")) + " --report-html " + quote (path ("qc.html")), { path ("qc.html"), "already exists", "--force" } },
+        { "QC page without a name", in + " -o " + quote (path ("out.wav")) + " --report-html ''", { "--report-html needs a file name" } },
+        { "QC pages of a manifest run", "--manifest " + quote (path ("jobs.csv")) + " --report-html " + quote (path ("index.html")), { "--report-html", "--merge-reports DIR --report-html INDEX.html" } },
         { "output folder not writable", in + " -o " + quote (path ("locked/out.wav")), { path ("locked/out.wav"), "Permission denied" }, true },
         { "ADM master in float", in + " -o " + quote (path ("out.wav")) + " --adm --bits 32f", { "--adm", "16- or 24-bit PCM", "--bits 32f" } },
         { "ADM master of a monitor mode", in + " -o " + quote (path ("out.wav")) + " --adm --monitor Binaural", { "--adm needs the monitor at \"7.1.4 Bed\"" } },
@@ -127,6 +131,7 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         EXPECT_EQ (folderContents ("locked"), lockedBefore);
         EXPECT_EQ (juce::File (path ("in-714.wav")).loadFileAsString(), earlier);
     }
+    EXPECT_EQ (juce::File (path ("qc.html")).loadFileAsString().trim(), juce::String ("an earlier QC page"));
 }
 
 TEST_F (RendererTest, TheInputIsNeverOverwrittenEvenWithForce)

@@ -123,6 +123,36 @@ class SinglePageTest(unittest.TestCase):
         self.assertGreater(os.path.getsize(png), 20000, "a blank page compresses to almost nothing")
 
 
+class AdmMasterPageTest(unittest.TestCase):
+    """A store master's page lists what the master holds, as its JSON report does."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = os.path.join(WORK, "adm")
+        os.makedirs(folder, exist_ok=True)
+        master = os.path.join(folder, "master.wav")
+        subprocess.run(["sox", "-R", "-n", "-r", "48000", "-b", "24", master, "synth", "3", "pinknoise", "vol", "0.2", "remix", "1", "1"], check=True)
+        subprocess.run([PROGRAM, "--quiet", "--adm-profile", "atmos", "--stems", "--loudness-target", "-20", master, "-o", os.path.join(folder, "atmos.wav"),
+                        "--report", os.path.join(folder, "atmos.json"), "--report-html", os.path.join(folder, "atmos.html")], check=True, capture_output=True)
+        with open(os.path.join(folder, "atmos.json")) as f:
+            cls.report = json.load(f)["files"][0]
+        cls.probe, dom, _ = browser.probe(os.path.join(folder, "atmos.html"))
+        cls.tree = browser.Tree(dom)
+
+    def test_lists_every_object_with_its_tracks_and_the_profile(self):
+        adm = self.report["adm"]
+        rows = self.tree.where("data-object")
+        self.assertEqual([r.attrs["data-object"] for r in rows], [o["id"] for o in adm["objects"]])
+        for row, obj in zip(rows, adm["objects"]):
+            cells = [c.all_text().strip() for c in row.find_all(lambda e: e.tag == "td")]
+            self.assertEqual(cells[0], obj["name"])
+            self.assertEqual(cells[2], ", ".join(str(t) for t in obj["tracks"]))
+        self.assertEqual(self.tree.by_id("admProfile").all_text().strip(), adm["profile"])
+        loudness = self.tree.where("data-figure", "programmeLoudness")[0].all_text()
+        self.assertIn("%.1f LUFS" % adm["programmeLoudness"]["integratedLufs"], loudness)
+        self.assertLessEqual(self.probe["scrollWidth"], self.probe["clientWidth"])
+
+
 class CatalogueIndexTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
