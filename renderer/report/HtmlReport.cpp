@@ -46,6 +46,17 @@ std::vector<double> loudestPeak (const juce::var& timeline)
     return values;
 }
 
+/** The seconds whose value fails the test `beyond`, to be marked on a plot. */
+template <typename Beyond>
+std::vector<int> secondsWhere (const std::vector<double>& values, Beyond beyond)
+{
+    std::vector<int> seconds;
+    for (size_t s = 0; s < values.size(); ++s)
+        if (std::isfinite (values[s]) && beyond (values[s]))
+            seconds.push_back (static_cast<int> (s));
+    return seconds;
+}
+
 juce::String figure (const juce::String& caption, const juce::String& note, const juce::String& svg)
 {
     return "<figure><figcaption>" + escape (caption) + "</figcaption>" + svg + (note.isEmpty() ? juce::String() : "<p class=\"note\">" + escape (note) + "</p>")
@@ -82,13 +93,15 @@ juce::String plots (const juce::var& report)
     LinePlot downmix { "downmixError", "dB", -12.0, 12.0, {}, {}, {} };
     downmix.series.push_back ({ "downmix error", "#2b6cb0", perSecond (timeline, [] (const juce::var& s) { return s["worst"]["downmixErrorDb"]; }) });
     downmix.limits = { { downmixLimitDb, "+3 dB" }, { -downmixLimitDb, "-3 dB" } };
-    text << figure ("Downmix error, furthest in each second", "Level of the ITU fold-down against the input; it passes within 3 dB either way.",
+    downmix.markedSeconds = secondsWhere (downmix.series.front().values, [] (double v) { return std::abs (v) >= downmixLimitDb; });
+    text << figure ("Downmix error, furthest in each second", "Level of the ITU fold-down against the input; it passes within 3 dB either way (seconds beyond are marked in red).",
                     linePlotSvg (downmix));
 
     LinePlot mono { "monoCompatibility", "correlation", -1.0, 1.0, {}, {}, {} };
     mono.series.push_back ({ "mono compatibility", "#2b6cb0", perSecond (timeline, [] (const juce::var& s) { return s["worst"]["monoCompatibility"]; }) });
     mono.limits = { { monoLimit, "0.4" } };
-    text << figure ("Mono compatibility, lowest in each second", "Correlation of the fold-down's left and right; it passes above 0.4.",
+    mono.markedSeconds = secondsWhere (mono.series.front().values, [] (double v) { return v <= monoLimit; });
+    text << figure ("Mono compatibility, lowest in each second", "Correlation of the fold-down's left and right; it passes above 0.4 (seconds at or below are marked in red).",
                     linePlotSvg (mono));
 
     LinePlot peak { "clipping", "dBFS", -60.0, 6.0, {}, {}, {} };
@@ -130,7 +143,7 @@ juce::String peakChart (const juce::var& report)
     chart.limits.push_back ({ 0.0, "0 dBFS" });
     if (report.hasProperty ("normalisation"))
         chart.limits.push_back ({ static_cast<double> (report["normalisation"]["truePeakMaxDbtp"]), "true-peak limit" });
-    juce::String note = truePeaks ? "True peak is measured on the bed's channels (4x oversampling); stem channels show their sample peak."
+    juce::String note = truePeaks ? "True peak (oversampled, BS.1770-4) is measured on the bed's channels; stem channels show their sample peak."
                                   : "True peak is measured with --loudness; this render shows sample peaks.";
     return "<h2>Peaks per channel</h2>\n" + figure ("Peak per channel", note, barChartSvg (chart));
 }

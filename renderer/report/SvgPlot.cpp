@@ -86,7 +86,8 @@ juce::String timeAxis (int count)
     for (int s = 0; s < count; s += step)
         text << "<text x=\"" << coordinate (xOf (s, count)) << "\" y=\"" << (height - 8) << "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#5b6470\">"
              << s << "</text>";
-    text << "<text x=\"" << (width - right) << "\" y=\"" << (height - 8) << "\" text-anchor=\"end\" font-size=\"12\" fill=\"#5b6470\">s</text>";
+    // The unit left of the first tick, where no tick label can meet it.
+    text << "<text x=\"" << (left - 12) << "\" y=\"" << (height - 8) << "\" text-anchor=\"end\" font-size=\"12\" fill=\"#5b6470\">s</text>";
     return text;
 }
 
@@ -148,9 +149,11 @@ juce::String linePlotSvg (const LinePlot& plot)
     const int count = plot.series.empty() ? 0 : static_cast<int> (plot.series.front().values.size());
     juce::String text = svgOpen (plot.id, plot.unit, count);
     text << yGrid (plot.yMin, plot.yMax, plot.unit) << timeAxis (count);
+    // A mark about a second wide (2 to 24 pixels): on a long file a run of failed seconds reads as one stretch.
+    const double markWidth = std::clamp (plotWidth / std::max (1, count), 2.0, 24.0);
     for (int s : plot.markedSeconds)
-        text << "<rect class=\"mark\" data-second=\"" << s << "\" x=\"" << coordinate (xOf (s, count) - 3) << "\" y=\"" << top
-             << "\" width=\"6\" height=\"" << plotHeight << "\" fill=\"" << limitColour << "\" opacity=\"0.25\"/>";
+        text << "<rect class=\"mark\" data-second=\"" << s << "\" x=\"" << coordinate (xOf (s, count) - markWidth / 2) << "\" y=\"" << top
+             << "\" width=\"" << coordinate (markWidth) << "\" height=\"" << plotHeight << "\" fill=\"" << limitColour << "\" opacity=\"0.25\"/>";
     text << limitLines (plot.limits, plot.yMin, plot.yMax);
     juce::StringArray names, colours;
     for (const auto& series : plot.series)

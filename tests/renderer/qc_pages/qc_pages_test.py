@@ -208,6 +208,17 @@ class CatalogueIndexTest(unittest.TestCase):
         self.assertEqual(tree.by_id("verdict").all_text().strip(), report["summary"]["verdict"])
         self.assertEqual(len(tree.where("data-plot")), 6)
         self.assertLessEqual(probe["scrollWidth"], probe["clientWidth"])
+        # The seconds beyond a limit are marked on that plot; this job's wide master fails some.
+        timeline = report["timeline"]
+        expected = {
+            "downmixError": [s["second"] for s in timeline if abs(s["worst"]["downmixErrorDb"]) >= 3.0],
+            "monoCompatibility": [s["second"] for s in timeline if s["worst"]["monoCompatibility"] <= 0.4],
+        }
+        self.assertTrue(expected["downmixError"] or expected["monoCompatibility"])
+        for plot, seconds in expected.items():
+            svg = tree.where("data-plot", plot)[0]
+            marked = [int(e.attrs["data-second"]) for e in svg.find_all(lambda e: "data-second" in e.attrs)]
+            self.assertEqual(marked, seconds, plot)
 
     def test_sorts_by_a_column_both_ways(self):
         def key(v):
