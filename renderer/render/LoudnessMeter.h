@@ -64,8 +64,8 @@ private:
     static constexpr int momentarySteps = 4;  // 400 ms
     static constexpr int shortTermSteps = 30; // 3 s
 
-    struct State; // libebur128's state, whose type has no name to declare here
-    std::unique_ptr<State> state; // none when only the true peak is measured
+    struct State;                             // libebur128's state, whose type has no name to declare here
+    std::unique_ptr<State> state;             // none when only the true peak is measured
     std::unique_ptr<TruePeakMeter> truePeaks; // none when only the loudness is measured
     int numChannels;
     long long framesPerHop, framesPerSecond;

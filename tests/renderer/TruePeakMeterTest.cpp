@@ -59,14 +59,25 @@ std::vector<float> impulse (int rate, float height)
     return out;
 }
 
-std::vector<float> noise (int rate, float deviation)
+/** Noise below topHz that repeats every `period` samples (equal harmonics of the period,
+    random phases), scaled so that its largest sample is 0.5. Being periodic, its waveform's
+    peak can be worked out exactly. */
+std::vector<float> periodicNoise (int rate, int period, double topHz)
 {
     std::mt19937 random (3);
-    std::normal_distribution<float> gaussian (0.0f, deviation);
+    std::uniform_real_distribution<double> phase (0.0, 2.0 * M_PI);
+    std::vector<double> cycle (static_cast<size_t> (period), 0.0);
+    for (int k = 1; k * rate <= topHz * period; ++k)
+    {
+        const double phi = phase (random);
+        for (int n = 0; n < period; ++n)
+            cycle[static_cast<size_t> (n)] += std::cos (2.0 * M_PI * k * n / period + phi);
+    }
+    const double largest = std::abs (*std::max_element (cycle.begin(), cycle.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); }));
     std::vector<float> out (static_cast<size_t> (rate));
-    for (auto& v : out)
-        v = gaussian (random);
-    return out;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<float> (0.5 * cycle[i % cycle.size()] / largest);
+    return faded (out, rate);
 }
 
 /** The peak of the band-limited waveform through one period of a periodic signal: its
@@ -80,9 +91,10 @@ double periodicPeak (const std::vector<float>& signal, int period)
         for (int n = 0; n < period; ++n)
             bins[static_cast<size_t> (k)] += static_cast<double> (signal[middle + static_cast<size_t> (n)]) * std::polar (1.0, -2.0 * M_PI * k * n / period);
     double peak = 0.0;
-    for (int step = 0; step < period * 1000; ++step)
+    constexpr int pointsPerSample = 64;
+    for (int step = 0; step < period * pointsPerSample; ++step)
     {
-        const double t = step / 1000.0;
+        const double t = static_cast<double> (step) / pointsPerSample;
         double v = bins[0].real() / period;
         for (int k = 1; k < static_cast<int> (bins.size()); ++k)
         {
@@ -121,8 +133,8 @@ struct PeakCase
 {
     const char* name;
     int rate;
-    std::function<std::vector<float>(int rate)> make;
-    std::function<double(const std::vector<float>&)> exactPeak; // none for noise
+    std::function<std::vector<float> (int rate)> make;
+    std::function<double (const std::vector<float>&)> exactPeak; // of the band-limited waveform
     double toleranceDb;                                          // against the exact peak
 };
 } // namespace
@@ -130,9 +142,9 @@ struct PeakCase
 TEST (TruePeakMeter, ReadsBetweenTheSamplesAsLibebur128DoesAndFindsTheWaveformsPeak)
 {
     const auto amplitude = [] (double a) { return [a] (const std::vector<float>&) { return a; }; };
-    // Tolerances against the exact peak: a quarter of a sample apart, the interpolated points
-    // can miss the crest of a 10 kHz tone by up to 0.08 dB; the filter itself is flat within
-    // about 0.1 dB to 20 kHz.
+    // Tolerances against the exact peak: over a second a tone's crests drift across the grid
+    // of quarter samples, so some crest falls on or near a point; what remains is the
+    // interpolator's ripple, within about 0.1 dB to 20 kHz. Against libebur128: 0.2 dB.
     const std::vector<PeakCase> cases {
         // Sampled 45 degrees off its crests: the sample peak lies 3 dB below the true peak.
         { "fs/4 sine at 45 degrees", 48000, [] (int rate) { return sine (rate, rate / 4.0, M_PI / 4.0, 0.5); }, amplitude (0.5), 0.02 },
@@ -144,7 +156,10 @@ TEST (TruePeakMeter, ReadsBetweenTheSamplesAsLibebur128DoesAndFindsTheWaveformsP
         { "full-scale square, period 4", 48000, [] (int rate) { return square (rate, 4); }, [] (const std::vector<float>& s) { return periodicPeak (s, 4); }, 0.02 },
         // The interpolated points ring below the sample itself.
         { "single-sample impulse", 48000, [] (int rate) { return impulse (rate, 0.5f); }, amplitude (0.5), 0.001 },
-        { "white noise", 48000, [] (int rate) { return noise (rate, 0.2f); }, nullptr, 0.0 },
+        // Noise up to 19 kHz. Above 20 kHz the two interpolators part: on full-band noise
+        // at full scale this one reads up to a decibel above libebur128, still below the
+        // waveform's own peak.
+        { "noise up to 19 kHz", 48000, [] (int rate) { return periodicNoise (rate, 200, 19000.0); }, [] (const std::vector<float>& s) { return periodicPeak (s, 200); }, 0.1 },
     };
     for (const auto& c : cases)
     {
@@ -156,12 +171,9 @@ TEST (TruePeakMeter, ReadsBetweenTheSamplesAsLibebur128DoesAndFindsTheWaveformsP
 
         EXPECT_GE (measured, samplePeak) << "the original samples count too";
         EXPECT_NEAR (toDb (measured), toDb (reference), 0.2) << "libebur128 " << toDb (reference) << " dBTP";
-        if (c.exactPeak)
-        {
-            const double exact = c.exactPeak (signal);
-            EXPECT_NEAR (toDb (measured), toDb (exact), c.toleranceDb) << "sample peak " << toDb (samplePeak) << " dBFS";
-        }
-        std::cout << c.name << ": " << toDb (measured) << " dBTP, libebur128 " << toDb (reference) << ", sample peak " << toDb (samplePeak) << "\n";
+        const double exact = c.exactPeak (signal);
+        EXPECT_NEAR (toDb (measured), toDb (exact), c.toleranceDb) << "sample peak " << toDb (samplePeak) << " dBFS";
+        std::cout << c.name << ": " << toDb (measured) << " dBTP, libebur128 " << toDb (reference) << ", exact " << toDb (exact) << ", sample peak " << toDb (samplePeak) << "\n";
     }
 }
 
