@@ -29,19 +29,15 @@ double loudnessOf (Function function, ebur128_state* meter)
     double value = 0.0;
     return function (meter, &value) == EBUR128_SUCCESS ? value : -std::numeric_limits<double>::infinity();
 }
-int modeFor (LoudnessMeter::Measures measures)
+
+bool includesLoudness (LoudnessMeter::Measures measures)
 {
-    const int loudness = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S;
-    switch (measures)
-    {
-        case LoudnessMeter::Measures::loudness:
-            return loudness;
-        case LoudnessMeter::Measures::truePeak:
-            return EBUR128_MODE_TRUE_PEAK;
-        case LoudnessMeter::Measures::loudnessAndTruePeak:
-            break;
-    }
-    return loudness | EBUR128_MODE_TRUE_PEAK;
+    return measures != LoudnessMeter::Measures::truePeak;
+}
+
+bool includesTruePeak (LoudnessMeter::Measures measures)
+{
+    return measures != LoudnessMeter::Measures::loudness;
 }
 } // namespace
 
@@ -90,23 +86,32 @@ struct LoudnessMeter::State
 };
 
 LoudnessMeter::LoudnessMeter (const std::vector<std::string>& channelNames, unsigned sampleRate, Measures what)
-    : state (std::make_unique<State> (ebur128_init (static_cast<unsigned> (channelNames.size()), sampleRate, modeFor (what)))),
-      measures (what),
-      numChannels (static_cast<int> (channelNames.size())),
+    : numChannels (static_cast<int> (channelNames.size())),
       framesPerHop (std::max (1u, sampleRate / hopsPerSecond)),
       framesPerSecond (sampleRate)
 {
+    figures.maxMomentaryLufs = -std::numeric_limits<double>::infinity();
+    figures.maxShortTermLufs = -std::numeric_limits<double>::infinity();
+    if (includesTruePeak (what))
+        truePeaks = std::make_unique<TruePeakMeter> (numChannels, sampleRate);
+    if (! includesLoudness (what))
+        return;
+    state = std::make_unique<State> (
+        ebur128_init (static_cast<unsigned> (numChannels), sampleRate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S));
     for (size_t c = 0; c < channelNames.size(); ++c)
         ebur128_set_channel (state->meter, static_cast<unsigned> (c), loudnessChannelType (channelNames[c]));
     interleaved.resize (static_cast<size_t> (framesPerHop * numChannels));
-    figures.maxMomentaryLufs = -std::numeric_limits<double>::infinity();
-    figures.maxShortTermLufs = -std::numeric_limits<double>::infinity();
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
 
 void LoudnessMeter::add (const float* const* channels, int numFrames)
 {
+    if (truePeaks)
+        truePeaks->add (channels, numFrames);
+    if (! state)
+        return;
+
     // Pieces end on the 100 ms grid, so that the meters are read where they advance.
     int offset = 0;
     while (offset < numFrames)
@@ -115,7 +120,7 @@ void LoudnessMeter::add (const float* const* channels, int numFrames)
         const int n = static_cast<int> (std::min<long long> (toHop, numFrames - offset));
         addPiece (channels, offset, n);
         offset += n;
-        if (position % framesPerHop == 0 && measures != Measures::truePeak)
+        if (position % framesPerHop == 0)
             readMeters();
     }
 }
@@ -164,9 +169,9 @@ double LoudnessMeter::loudnessOfLastSteps (int steps) const
 LoudnessFigures LoudnessMeter::finish()
 {
     auto result = figures;
-    if (measures != Measures::loudness)
+    if (truePeaks)
         readTruePeaks (result);
-    if (measures == Measures::truePeak)
+    if (! state)
         return result;
 
     // A last, partial second still gets its short-term reading.
@@ -187,10 +192,8 @@ void LoudnessMeter::readTruePeaks (LoudnessFigures& result) const
 {
     double overall = 0.0;
     result.truePeakDbtp.clear();
-    for (int c = 0; c < numChannels; ++c)
+    for (double peak : truePeaks->peaks())
     {
-        double peak = 0.0;
-        ebur128_true_peak (state->meter, static_cast<unsigned> (c), &peak);
         result.truePeakDbtp.push_back (toDb (peak));
         overall = std::max (overall, peak);
     }

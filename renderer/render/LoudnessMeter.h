@@ -1,5 +1,7 @@
-// Loudness, loudness range and true peak (ITU-R BS.1770-4, EBU R 128) with libebur128.
+// Loudness and loudness range (ITU-R BS.1770-4, EBU R 128) with libebur128, and true peak.
 #pragma once
+
+#include "renderer/render/TruePeakMeter.h"
 
 #include <array>
 #include <memory>
@@ -21,19 +23,20 @@ struct LoudnessFigures
     std::vector<double> shortTermLufsPerSecond; // at the end of each started second
 };
 
-/** Loudness and true peak of a programme through libebur128, fed in channel-separate blocks.
+/** Loudness of a programme through libebur128 and its true peak through TruePeakMeter, fed
+    in channel-separate blocks.
 
     The channel names set BS.1770-4's weights for the renderer's files: FL, FR, FC, BL, BR
     and the four heights count 1.0, SL and SR (at +-90 degrees) 1.41, the LFE not at all; an
-    input's L and R count 1.0, a mono input M counts 1.0. True peak is libebur128's
-    oversampling estimate. Momentary and short-term loudness are read every 100 ms for their
+    input's L and R count 1.0, a mono input M counts 1.0. True peak is read on 4x oversampled
+    audio (2x from 96 kHz). Momentary and short-term loudness are read every 100 ms for their
     maxima, short-term loudness also at each whole second. Not for the audio thread: it
     allocates when constructed. */
 class LoudnessMeter
 {
 public:
     /** What one meter measures: a bed's loudness and true peak can be measured by two meters
-        on two threads, since the true peak's oversampling costs as much as all the rest. */
+        on two threads. */
     enum class Measures
     {
         loudnessAndTruePeak,
@@ -61,9 +64,9 @@ private:
     static constexpr int momentarySteps = 4;  // 400 ms
     static constexpr int shortTermSteps = 30; // 3 s
 
-    struct State; // libebur128's state, whose type has no name to declare here
-    std::unique_ptr<State> state;
-    Measures measures;
+    struct State;                             // libebur128's state, whose type has no name to declare here
+    std::unique_ptr<State> state;             // none when only the true peak is measured
+    std::unique_ptr<TruePeakMeter> truePeaks; // none when only the loudness is measured
     int numChannels;
     long long framesPerHop, framesPerSecond;
     long long position = 0;
