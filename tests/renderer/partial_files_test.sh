@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A render killed with SIGKILL (as the OOM killer or a node going down ends it) leaves nothing
+# behind once the next run has passed, keeps an existing output as it was, and a manifest run
+# killed and started again renders each job once. On a tmpfs and an ext4 file system made for
+# the test (as root), on the build tree's file system, each with the unnamed files of O_TMPFILE
+# and with the named partial files used where a file system refuses them (forced through
+# HALVANE_NAMED_PARTIALS=1). A named partial whose writer is alive is never removed.
+#   partial_files_test.sh PROGRAM
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/catalogue_fixture.sh"
+
+work=$(mktemp -d /tmp/halvane-partials.XXXXXX)
+mounts=()
+cleanup() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2> /dev/null || umount -l "$m" || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export -n JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_COUNT 2> /dev/null || true
+unset JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_COUNT
+
+# One long programme to kill, a short one to render after it, and a small catalogue.
+sox -n -r 48000 -b 24 -c 2 "$work/long.wav" synth 40 pinknoise gain -6 2> /dev/null
+sox -n -r 48000 -b 24 -c 2 "$work/short.wav" synth 0.5 pinknoise gain -6 2> /dev/null
+make_catalogue "$work/catalogue" 4 2 > /dev/null
+
+# The file systems: the build tree's, and as root a tmpfs and an ext4 image.
+filesystems=(local)
+mkdir -p "$work/local"
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$work/tmpfs" "$work/ext4"
+  if mount -t tmpfs -o size=512m halvane-test "$work/tmpfs"; then
+    mounts+=("$work/tmpfs"); filesystems+=(tmpfs)
+  else echo "NOTE: no tmpfs could be mounted here"; fi
+  truncate -s 512M "$work/ext4.img"
+  if mkfs.ext4 -q -F "$work/ext4.img" && mount -o loop "$work/ext4.img" "$work/ext4"; then
+    mounts+=("$work/ext4"); filesystems+=(ext4)
+  else echo "NOTE: no ext4 file system could be made here (loop devices?)"; fi
+else
+  echo "NOTE: not root: only the build tree's file system ($(stat -f -c %T "$work"))"
+fi
+
+listing() { ls -A "$1" | sort; }
+sha() { sha256sum "$1" | cut -d' ' -f1; }
+
+# kill_single DIR DELAY MODE: a forced render over an existing output killed after DELAY
+# seconds; the output is unchanged; in unnamed mode nothing else ever appears in the folder.
+# Then the same output is rendered again and a second output beside it: no stray files remain.
+kill_single() {
+  local dir=$1 delay=$2 mode=$3 before kept pid during left
+  before=$(listing "$dir")
+  kept=$(sha "$dir/out.wav")
+  "$program" "$work/long.wav" -o "$dir/out.wav" --force --quiet & pid=$!
+  sleep "$delay"
+  during=$(listing "$dir")
+  kill -KILL "$pid"; wait "$pid" 2> /dev/null || true
+  [ "$(sha "$dir/out.wav")" = "$kept" ] || fail "$dir: the existing output changed under a render killed after $delay s"
+  left=$(listing "$dir" | grep -c partial || true)
+  if [ "$mode" = unnamed ]; then
+    [ "$during" = "$before" ] || fail "$dir: a file appeared while rendering: $(diff <(echo "$before") <(echo "$during") | tail -n +2)"
+    [ "$left" = 0 ] || fail "$dir: an unnamed render left a file behind"
+  fi
+  echo "  $(basename "$dir") $mode: killed after ${delay} s, partial files left: $left"
+  "$program" "$work/short.wav" -o "$dir/out.wav" --force --quiet || fail "$dir: the render after the kill failed"
+  "$program" "$work/short.wav" -o "$dir/beside.wav" --force --quiet || fail "$dir: the render beside failed"
+  [ "$(listing "$dir")" = "$(printf 'beside.wav\nout.wav')" ] || fail "$dir: after the next runs the folder holds: $(listing "$dir" | tr '\n' ' ')"
+  # The next kill starts from a known output again.
+  rm "$dir/beside.wav"
+  cp "$work/reference-out.wav" "$dir/out.wav"
+}
+
+"$program" "$work/short.wav" -o "$work/reference-out.wav" --quiet
+for fs in "${filesystems[@]}"; do
+  for mode in unnamed named; do
+    dir="$work/$fs/$mode"
+    mkdir -p "$dir"
+    cp "$work/reference-out.wav" "$dir/out.wav"
+    export HALVANE_NAMED_PARTIALS=$([ "$mode" = named ] && echo 1 || echo 0)
+    # While the program starts, just after the file is opened, well into the render.
+    for delay in 0.05 0.6 1.5; do kill_single "$dir" "$delay" "$mode"; done
+  done
+done
+
+# A named partial whose writer is alive stays through another run in its folder, and its render
+# finishes; once the writer is killed, the next run removes it.
+export HALVANE_NAMED_PARTIALS=1
+dir="$work/local/live"
+mkdir -p "$dir"
+"$program" "$work/long.wav" -o "$dir/live.wav" --quiet & pid=$!
+for _ in $(seq 100); do ls -A "$dir" | grep -q '^\.live\.wav\.partial-' && break; sleep 0.05; done
+partial=$(ls -A "$dir" | grep '^\.live\.wav\.partial-') || fail "no named partial appeared for a live render"
+[[ "$partial" == ".live.wav.partial-$(hostname -s | tr -- '-/' '__')"* ]] || [[ "$partial" == *"-$pid-"* ]] \
+  || fail "the partial's name says neither the host nor the process: $partial"
+"$program" "$work/short.wav" -o "$dir/other.wav" --quiet
+[ -e "$dir/$partial" ] || fail "a run beside a live render removed its partial file"
+wait "$pid" || fail "the live render failed after another run in its folder"
+[ "$(listing "$dir")" = "$(printf 'live.wav\nother.wav')" ] || fail "after the live render: $(listing "$dir" | tr '\n' ' ')"
+echo "  a live writer's partial stayed through another run; its render finished"
+
+# A manifest run killed at two moments and started again: every job rendered once in all,
+# the finished ones found up to date, nothing left behind, in both modes.
+for mode in unnamed named; do
+  export HALVANE_NAMED_PARTIALS=$([ "$mode" = named ] && echo 1 || echo 0)
+  dir="$work/local/catalogue-$mode"
+  cp -r "$work/catalogue" "$dir"
+  for delay in 1.0 2.0; do
+    "$program" --manifest "$dir/manifest.csv" --jobs 1 --summary-dir "$dir/reports" --quiet > /dev/null & pid=$!
+    sleep "$delay"
+    kill -KILL "$pid"; wait "$pid" 2> /dev/null || true
+  done
+  killed=$(find "$dir/out" -name '*.wav' 2> /dev/null | wc -l)
+  "$program" --manifest "$dir/manifest.csv" --jobs 1 --summary-dir "$dir/reports" --quiet > /dev/null || fail "the resumed manifest run failed"
+  for output in $(catalogue_outputs "$dir"); do
+    [ "$(rendered_count "$dir/reports" "$output")" = 1 ] || fail "$mode: $output was rendered $(rendered_count "$dir/reports" "$output") times"
+  done
+  rm -r "$dir/reports"
+  assert_no_debris "$dir"
+  echo "  manifest $mode: $killed of 4 outputs done when killed twice; resumed, each job rendered once, nothing left behind"
+done
+echo "PASS"
