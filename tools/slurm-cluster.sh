@@ -1,7 +1,7 @@
 # Sourced by tests: a one-node Slurm cluster on this machine, with its own munge key, ports and
 # scratch folder, for as long as the test runs.
 #   source tools/slurm-cluster.sh
-#   slurm_cluster_start DIR   # DIR: an empty scratch folder; exports SLURM_CONF
+#   slurm_cluster_start DIR [CPUS]   # DIR: an empty scratch folder; exports SLURM_CONF
 #   slurm_cluster_stop        # also call it from the test's EXIT trap
 # Needs root (the daemons run as root) and the packages slurm-wlm and munge
 # (tools/install-deps.sh). Nothing outside DIR is read or written, no /etc state is used,
@@ -26,8 +26,9 @@ slurm_cluster_start() {
 
   ctld_port=$(slurm_free_port)
   slurmd_port=$(slurm_free_port)
-  # No cgroup plug-ins (process tracking by the process tree), no accounting; one node with
-  # this machine's cores, reached on the loopback address.
+  # No cgroup plug-ins (process tracking by the process tree), no accounting; one node reached on
+  # the loopback address, with CPUS task slots (default 4) whatever the cores: a small array then
+  # runs at once instead of waiting for each slot's clean-up between tasks.
   cat > "$dir/slurm.conf" <<CONF
 ClusterName=halvane-test
 SlurmctldHost=$host(127.0.0.1)
@@ -52,11 +53,13 @@ JobCompType=jobcomp/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 SchedulerType=sched/builtin
+SchedulerParameters=sched_min_interval=0
 MpiDefault=none
+SlurmdParameters=config_overrides
 ReturnToService=2
 KillWait=5
 MinJobAge=600
-NodeName=$host NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=${2:-4} State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
   export SLURM_CONF="$dir/slurm.conf"

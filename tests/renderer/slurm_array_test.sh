@@ -84,7 +84,7 @@ fresh_copy() { mkdir -p "$1/logs"; cp -r "$work/catalogue/in" "$work/catalogue/m
 echo "== an array of 4 tasks over 12 jobs =="
 t=$(date +%s.%N)
 fresh_copy "$work/plain"
-id=$(submit "$work/plain" --wait)
+id=$(submit "$work/plain")
 wait_for_array "$id"
 assert_same_as_reference "$work/plain" "$work/reference"
 check_each_rendered_once "$work/plain"
@@ -116,7 +116,7 @@ left=$(ls -A "$work/faults/out" | grep -c partial || true)
 done_before=$(find "$work/faults/out" -name '*.wav' | wc -l)
 echo "after the faults: $done_before of 12 outputs, $left partial file(s) from the killed renderer"
 [ "$done_before" -lt 12 ] || fail "the faults came too late to stop anything"
-id=$(submit "$work/faults" --export=ALL --wait)
+id=$(submit "$work/faults" --export=ALL)
 wait_for_array "$id"
 assert_same_as_reference "$work/faults" "$work/reference"
 check_each_rendered_once "$work/faults"
