@@ -3,6 +3,10 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# 16-bit outputs: the programmes must be long enough to be caught rendering, and their 12
+# channels fill the disk fast.
+catalogue_options=(--bits 16)
+
 # make_catalogue DIR COUNT SECONDS: DIR/in/jNN.wav (stereo noise, 48 and 44.1 kHz alternating,
 # SECONDS long plus a little more per job) and DIR/manifest.csv writing out/jNN-714.wav; every
 # third job sets a parameter, so the manifest's settings reach the worker.
@@ -32,7 +36,7 @@ render_reference() {
   while IFS=, read -r input output separation; do
     options=()
     [ -z "$separation" ] || options=(--set "separation=$separation")
-    "$program" "$dir/$input" -o "$ref/$(basename "$output")" "${options[@]}" --quiet \
+    "$program" "$dir/$input" -o "$ref/$(basename "$output")" "${catalogue_options[@]}" "${options[@]}" --quiet > /dev/null \
       || fail "the reference render of $input failed"
   done < <(tail -n +2 "$dir/manifest.csv")
 }

@@ -22,10 +22,11 @@ trap cleanup EXIT
 export -n JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_COUNT 2> /dev/null || true
 unset JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_COUNT
 
-# One long programme to kill, a short one to render after it, and a small catalogue.
-sox -n -r 48000 -b 24 -c 2 "$work/long.wav" synth 40 pinknoise gain -6 2> /dev/null
-sox -n -r 48000 -b 24 -c 2 "$work/short.wav" synth 0.5 pinknoise gain -6 2> /dev/null
-make_catalogue "$work/catalogue" 4 2 > /dev/null
+# One long programme to kill (4 minutes, about 2 s to render here), a short one to render after
+# it, and a catalogue of 4 jobs of 30 s.
+sox -n -r 48000 -b 16 -c 2 "$work/long.wav" synth 240 pinknoise gain -6 2> /dev/null
+sox -n -r 48000 -b 16 -c 2 "$work/short.wav" synth 0.5 pinknoise gain -6 2> /dev/null
+make_catalogue "$work/catalogue" 4 30
 
 # The file systems: the build tree's, and as root a tmpfs and an ext4 image.
 filesystems=(local)
@@ -53,7 +54,7 @@ kill_single() {
   local dir=$1 delay=$2 mode=$3 before kept pid during left
   before=$(listing "$dir")
   kept=$(sha "$dir/out.wav")
-  "$program" "$work/long.wav" -o "$dir/out.wav" --force --quiet & pid=$!
+  "$program" "$work/long.wav" -o "$dir/out.wav" --force "${catalogue_options[@]}" --quiet > /dev/null & pid=$!
   sleep "$delay"
   during=$(listing "$dir")
   kill -KILL "$pid"; wait "$pid" 2> /dev/null || true
@@ -63,24 +64,24 @@ kill_single() {
     [ "$during" = "$before" ] || fail "$dir: a file appeared while rendering: $(diff <(echo "$before") <(echo "$during") | tail -n +2)"
     [ "$left" = 0 ] || fail "$dir: an unnamed render left a file behind"
   fi
-  echo "  $(basename "$dir") $mode: killed after ${delay} s, partial files left: $left"
-  "$program" "$work/short.wav" -o "$dir/out.wav" --force --quiet || fail "$dir: the render after the kill failed"
-  "$program" "$work/short.wav" -o "$dir/beside.wav" --force --quiet || fail "$dir: the render beside failed"
+  echo "  $fs, $mode: killed after ${delay} s, partial files left: $left"
+  "$program" "$work/short.wav" -o "$dir/out.wav" --force --quiet > /dev/null || fail "$dir: the render after the kill failed"
+  "$program" "$work/short.wav" -o "$dir/beside.wav" --force --quiet > /dev/null || fail "$dir: the render beside failed"
   [ "$(listing "$dir")" = "$(printf 'beside.wav\nout.wav')" ] || fail "$dir: after the next runs the folder holds: $(listing "$dir" | tr '\n' ' ')"
   # The next kill starts from a known output again.
   rm "$dir/beside.wav"
   cp "$work/reference-out.wav" "$dir/out.wav"
 }
 
-"$program" "$work/short.wav" -o "$work/reference-out.wav" --quiet
+"$program" "$work/short.wav" -o "$work/reference-out.wav" --quiet > /dev/null
 for fs in "${filesystems[@]}"; do
   for mode in unnamed named; do
     dir="$work/$fs/$mode"
     mkdir -p "$dir"
     cp "$work/reference-out.wav" "$dir/out.wav"
     export HALVANE_NAMED_PARTIALS=$([ "$mode" = named ] && echo 1 || echo 0)
-    # While the program starts, just after the file is opened, well into the render.
-    for delay in 0.05 0.6 1.5; do kill_single "$dir" "$delay" "$mode"; done
+    # Just after the file is opened, early and well into the render.
+    for delay in 0.05 0.3 0.8; do kill_single "$dir" "$delay" "$mode"; done
   done
 done
 
@@ -89,35 +90,38 @@ done
 export HALVANE_NAMED_PARTIALS=1
 dir="$work/local/live"
 mkdir -p "$dir"
-"$program" "$work/long.wav" -o "$dir/live.wav" --quiet & pid=$!
+"$program" "$work/long.wav" -o "$dir/live.wav" "${catalogue_options[@]}" --quiet > /dev/null & pid=$!
 for _ in $(seq 100); do ls -A "$dir" | grep -q '^\.live\.wav\.partial-' && break; sleep 0.05; done
 partial=$(ls -A "$dir" | grep '^\.live\.wav\.partial-') || fail "no named partial appeared for a live render"
 [[ "$partial" == ".live.wav.partial-$(hostname -s | tr -- '-/' '__')"* ]] || [[ "$partial" == *"-$pid-"* ]] \
   || fail "the partial's name says neither the host nor the process: $partial"
-"$program" "$work/short.wav" -o "$dir/other.wav" --quiet
+"$program" "$work/short.wav" -o "$dir/other.wav" --quiet > /dev/null
 [ -e "$dir/$partial" ] || fail "a run beside a live render removed its partial file"
 wait "$pid" || fail "the live render failed after another run in its folder"
 [ "$(listing "$dir")" = "$(printf 'live.wav\nother.wav')" ] || fail "after the live render: $(listing "$dir" | tr '\n' ' ')"
 echo "  a live writer's partial stayed through another run; its render finished"
 
-# A manifest run killed at two moments and started again: every job rendered once in all,
-# the finished ones found up to date, nothing left behind, in both modes.
+# A manifest run killed twice, each time just after a job has finished and the next has started
+# rendering, then started again: every job rendered once in all, the finished ones found up to
+# date, nothing left behind, in both modes.
+sidecars() { find "$1/out" -name '*.json' 2> /dev/null | wc -l; }
 for mode in unnamed named; do
   export HALVANE_NAMED_PARTIALS=$([ "$mode" = named ] && echo 1 || echo 0)
   dir="$work/local/catalogue-$mode"
   cp -r "$work/catalogue" "$dir"
-  for delay in 1.0 2.0; do
-    "$program" --manifest "$dir/manifest.csv" --jobs 1 --summary-dir "$dir/reports" --quiet > /dev/null & pid=$!
-    sleep "$delay"
+  for finished in 1 2; do
+    "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null & pid=$!
+    for _ in $(seq 400); do [ "$(sidecars "$dir")" -ge "$finished" ] && break; sleep 0.02; done
+    sleep 0.1
     kill -KILL "$pid"; wait "$pid" 2> /dev/null || true
   done
-  killed=$(find "$dir/out" -name '*.wav' 2> /dev/null | wc -l)
-  "$program" --manifest "$dir/manifest.csv" --jobs 1 --summary-dir "$dir/reports" --quiet > /dev/null || fail "the resumed manifest run failed"
+  killed=$(sidecars "$dir")
+  "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null || fail "the resumed manifest run failed"
   for output in $(catalogue_outputs "$dir"); do
     [ "$(rendered_count "$dir/reports" "$output")" = 1 ] || fail "$mode: $output was rendered $(rendered_count "$dir/reports" "$output") times"
   done
   rm -r "$dir/reports"
   assert_no_debris "$dir"
-  echo "  manifest $mode: $killed of 4 outputs done when killed twice; resumed, each job rendered once, nothing left behind"
+  echo "  manifest $mode: $killed of 4 jobs done after two kills; resumed, each job rendered once, nothing left behind"
 done
 echo "PASS"

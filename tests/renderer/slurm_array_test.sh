@@ -31,8 +31,9 @@ started=$(date +%s.%N)
 slurm_cluster_start "$work/cluster"
 echo "cluster up in $(python3 -c "print(f'{$(date +%s.%N) - $started:.1f}')") s"
 
-# 12 jobs of 3 to 4 s of audio: long enough to be caught rendering.
-make_catalogue "$work/catalogue" 12 3
+# 12 jobs of 20 s of audio: each renders for a few tenths of a second here, long enough to be
+# caught rendering.
+make_catalogue "$work/catalogue" 12 20
 render_reference "$program" "$work/catalogue" "$work/reference"
 
 # The array task, as docs/catalogue.md gives it. Each start notes its process, and whether the
@@ -46,7 +47,7 @@ previous=\$(cat "starts/\$SLURM_ARRAY_TASK_ID.pid" 2> /dev/null || true)
 if [ -n "\$previous" ] && kill -0 "\$previous" 2> /dev/null; then echo "\$SLURM_ARRAY_TASK_ID" >> starts/overlaps; fi
 echo \$\$ > "starts/\$SLURM_ARRAY_TASK_ID.pid"
 echo \$\$ >> "starts/\$SLURM_ARRAY_TASK_ID.all"
-exec "$program" --manifest manifest.csv --jobs 1 --summary-dir reports --quiet
+exec "$program" --manifest manifest.csv --jobs 1 ${catalogue_options[*]} --summary-dir reports --quiet
 TASK
 chmod +x "$work/array-task.sh"
 
