@@ -60,10 +60,22 @@ assert_no_debris() {
   [ -z "$stray" ] || fail "files left behind: $stray"
 }
 
-# rendered_count SUMMARYDIR OUTPUT: how many summary records say OUTPUT was rendered.
-rendered_count() {
-  cat "$1"/*.jsonl 2> /dev/null | python3 -c '
-import json, sys
-print(sum(1 for line in sys.stdin if line.strip()
-          and (r := json.loads(line))["status"] == "rendered" and r["output"].endswith("/" + sys.argv[1])))' "$2"
+# assert_rendered_once DIR: the summaries in DIR/reports record each of the manifest's outputs
+# as rendered exactly once (over every run that wrote them).
+assert_rendered_once() {
+  python3 - "$1" <<'PY' || fail "in $1, jobs were not rendered exactly once"
+import csv, glob, json, os, sys
+folder = sys.argv[1]
+outputs = [row["output"] for row in csv.DictReader(open(os.path.join(folder, "manifest.csv")))]
+counts = {output: 0 for output in outputs}
+for summary in glob.glob(os.path.join(folder, "reports", "*.jsonl")):
+    for line in open(summary):
+        record = json.loads(line)
+        for output in outputs:
+            if record["status"] == "rendered" and record["output"].endswith("/" + output):
+                counts[output] += 1
+wrong = {output: n for output, n in counts.items() if n != 1}
+if wrong:
+    sys.exit(f"times rendered: {wrong}")
+PY
 }

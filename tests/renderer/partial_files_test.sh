@@ -117,9 +117,7 @@ for mode in unnamed named; do
   done
   killed=$(sidecars "$dir")
   "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null || fail "the resumed manifest run failed"
-  for output in $(catalogue_outputs "$dir"); do
-    [ "$(rendered_count "$dir/reports" "$output")" = 1 ] || fail "$mode: $output was rendered $(rendered_count "$dir/reports" "$output") times"
-  done
+  assert_rendered_once "$dir"
   rm -r "$dir/reports"
   assert_no_debris "$dir"
   echo "  manifest $mode: $killed of 4 jobs done after two kills; resumed, each job rendered once, nothing left behind"

@@ -73,13 +73,6 @@ until_rendering() {
   done
   fail "task $task never started rendering"
 }
-check_each_rendered_once() {
-  local dir=$1 output n
-  for output in $(catalogue_outputs "$dir"); do
-    n=$(rendered_count "$dir/reports" "$output")
-    [ "$n" = 1 ] || fail "$output was rendered $n times"
-  done
-}
 fresh_copy() { mkdir -p "$1/logs"; cp -r "$work/catalogue/in" "$work/catalogue/manifest.csv" "$1/"; }
 
 echo "== an array of 4 tasks over 12 jobs =="
@@ -87,8 +80,9 @@ t=$(date +%s.%N)
 fresh_copy "$work/plain"
 id=$(submit "$work/plain")
 wait_for_array "$id"
+echo "the array ran in $(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s"
 assert_same_as_reference "$work/plain" "$work/reference"
-check_each_rendered_once "$work/plain"
+assert_rendered_once "$work/plain"
 "$program" --merge-reports "$work/plain/reports" --manifest "$work/plain/manifest.csv" --report "$work/plain/catalogue.json" > "$work/plain/merged.txt" \
   || { cat "$work/plain/merged.txt"; fail "the merged report finds jobs failed or missing"; }
 python3 - "$work/plain/catalogue.json" <<'PY' || fail "the merged report does not count the 12 jobs as rendered"
@@ -120,7 +114,7 @@ echo "after the faults: $done_before of 12 outputs, $left partial file(s) from t
 id=$(submit "$work/faults" --export=ALL)
 wait_for_array "$id"
 assert_same_as_reference "$work/faults" "$work/reference"
-check_each_rendered_once "$work/faults"
+assert_rendered_once "$work/faults"
 assert_no_debris "$work/faults/out"
 echo "PASS: after scancel and SIGKILL the array submitted again rendered the other $((12 - done_before)) jobs, each once; no debris ($(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s)"
 
@@ -130,13 +124,15 @@ fresh_copy "$work/requeue"
 id=$(submit "$work/requeue" --export=ALL --requeue)
 until_rendering "$work/requeue" 0 > /dev/null
 scontrol requeue "${id}_0"
-# A requeued job waits for a begin time; let it start as soon as it may.
-for _ in $(seq 50); do scontrol update jobid="${id}_0" StartTime=now 2> /dev/null && break; sleep 0.1; done
+# A requeued job is held back by a begin time a couple of minutes ahead; once it is pending
+# again, let it start as soon as it may.
+for _ in $(seq 300); do [ "$(squeue -h -j "${id}_0" -o %r 2> /dev/null)" = BeginTime ] && break; sleep 0.05; done
+scontrol update jobid="${id}_0" StartTime=now
 wait_for_array "$id"
 starts=$(wc -l < "$work/requeue/starts/0.all")
 [ "$starts" -ge 2 ] || fail "the requeued task did not start again"
 [ ! -e "$work/requeue/starts/overlaps" ] || fail "a requeued task started while its earlier run was still rendering"
 assert_same_as_reference "$work/requeue" "$work/reference"
-check_each_rendered_once "$work/requeue"
+assert_rendered_once "$work/requeue"
 assert_no_debris "$work/requeue/out"
 echo "PASS: the requeued task started $starts times, never beside itself; each job rendered once ($(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s)"
