@@ -12,7 +12,7 @@ cd "$root"
 image=${1:-localhost/halvane-upmix:latest}
 source tools/podman-env.sh
 
-deb=$(bash tools/make-package.sh | sed -n 's/^Package: //p')
+deb=$(bash tools/make-package.sh | sed -n 's/^Package: \(.*\.deb\)$/\1/p')
 [ -f "$deb" ] || { echo "tools/make-package.sh made no package" >&2; exit 1; }
 
 # The package's dependencies, first of any alternatives, without versions.
@@ -23,7 +23,7 @@ base_tar="build/container/base-$key.tar"
 base_image="localhost/halvane-upmix-base:$key"
 if [ ! -f "$base_tar" ]; then
   rm -f build/container/base-*.tar
-  mmdebstrap --quiet --variant=minbase --include="$packages" bookworm "$base_tar.part" 2> build/container/mmdebstrap.log \
+  mmdebstrap --quiet --format=tar --variant=minbase --include="$packages" bookworm "$base_tar.part" 2> build/container/mmdebstrap.log \
     || { cat build/container/mmdebstrap.log >&2; rm -f "$base_tar.part"; exit 1; }
   mv "$base_tar.part" "$base_tar"
 fi

@@ -106,6 +106,8 @@ scancel "${id}_1"
 pid2=$(until_rendering "$work/faults" 2)
 kill -KILL "$pid2"
 wait_for_array "$id"
+grep -q "interrupted; finished jobs are kept" "$work/faults/logs/${id}_1.log" \
+  || fail "the cancelled task's renderer did not stop on SIGTERM: $(cat "$work/faults/logs/${id}_1.log")"
 left=$(ls -A "$work/faults/out" | grep -c partial || true)
 [ "$left" -ge 1 ] || fail "the SIGKILL left no partial file: it did not hit a render"
 done_before=$(find "$work/faults/out" -name '*.wav' | wc -l)
@@ -129,6 +131,8 @@ scontrol requeue "${id}_0"
 for _ in $(seq 300); do [ "$(squeue -h -j "${id}_0" -o %r 2> /dev/null)" = BeginTime ] && break; sleep 0.05; done
 scontrol update jobid="${id}_0" StartTime=now
 wait_for_array "$id"
+grep -q "interrupted; finished jobs are kept" "$work/requeue/logs/${id}_0.log" \
+  || fail "the requeued task's first run did not stop on SIGTERM: $(cat "$work/requeue/logs/${id}_0.log")"
 starts=$(wc -l < "$work/requeue/starts/0.all")
 [ "$starts" -ge 2 ] || fail "the requeued task did not start again"
 [ ! -e "$work/requeue/starts/overlaps" ] || fail "a requeued task started while its earlier run was still rendering"
