@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The catalogue as a Slurm job array on a one-node cluster started here (tools/slurm-cluster.sh):
-# every job rendered once and identical to its render on its own, the merged report listing all;
-# a task cancelled (SIGTERM) and another's renderer killed (SIGKILL) mid-render, then the array
-# submitted again: the rest finishes, nothing renders twice, nothing is left behind; a task
-# requeued while it renders never runs beside its earlier self.
+# every job rendered once and identical to its render on its own, the merged report counting all.
+# Then, mid-render, a task cancelled (SIGTERM), another's renderer killed (SIGKILL) and a third
+# task requeued, which never runs beside its earlier self; the array submitted again finishes
+# the rest: each job rendered once in all, nothing left behind.
 #   slurm_array_test.sh PROGRAM
 # Needs root and slurm-wlm and munge; exits 77 (skipped) without them.
 set -euo pipefail
@@ -95,48 +95,40 @@ head -n 3 "$work/plain/merged.txt"
 assert_no_debris "$work/plain/out"
 echo "PASS: 12 jobs rendered once each by 4 tasks, identical to renders on their own ($(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s)"
 
-echo "== scancel one task, SIGKILL another's renderer, submit again =="
+echo "== scancel one task, SIGKILL another's renderer, requeue a third, submit again =="
 t=$(date +%s.%N)
 fresh_copy "$work/faults"
-# Named partial files: the kills are seen mid-render, and the one SIGKILL leaves is seen to go.
+# Named partial files: the faults are seen to land mid-render, and the file SIGKILL leaves is
+# seen to go.
 export HALVANE_NAMED_PARTIALS=1
-id=$(submit "$work/faults" --export=ALL)
-pid1=$(until_rendering "$work/faults" 1)
+id=$(submit "$work/faults" --export=ALL --requeue)
+until_rendering "$work/faults" 1 > /dev/null
 scancel "${id}_1"
 pid2=$(until_rendering "$work/faults" 2)
 kill -KILL "$pid2"
-wait_for_array "$id"
-grep -q "interrupted; finished jobs are kept" "$work/faults/logs/${id}_1.log" \
-  || fail "the cancelled task's renderer did not stop on SIGTERM: $(cat "$work/faults/logs/${id}_1.log")"
-left=$(ls -A "$work/faults/out" | grep -c partial || true)
+for _ in $(seq 100); do kill -0 "$pid2" 2> /dev/null || break; sleep 0.02; done
+left=$(ls -A "$work/faults/out" | grep -c -- "-$pid2-" || true)
 [ "$left" -ge 1 ] || fail "the SIGKILL left no partial file: it did not hit a render"
-done_before=$(find "$work/faults/out" -name '*.wav' | wc -l)
-echo "after the faults: $done_before of 12 outputs, $left partial file(s) from the killed renderer"
-[ "$done_before" -lt 12 ] || fail "the faults came too late to stop anything"
-id=$(submit "$work/faults" --export=ALL)
-wait_for_array "$id"
-assert_same_as_reference "$work/faults" "$work/reference"
-assert_rendered_once "$work/faults"
-assert_no_debris "$work/faults/out"
-echo "PASS: after scancel and SIGKILL the array submitted again rendered the other $((12 - done_before)) jobs, each once; no debris ($(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s)"
-
-echo "== scontrol requeue a task while it renders =="
-t=$(date +%s.%N)
-fresh_copy "$work/requeue"
-id=$(submit "$work/requeue" --export=ALL --requeue)
-until_rendering "$work/requeue" 0 > /dev/null
+until_rendering "$work/faults" 0 > /dev/null
 scontrol requeue "${id}_0"
 # A requeued job is held back by a begin time a couple of minutes ahead; once it is pending
 # again, let it start as soon as it may.
 for _ in $(seq 300); do [ "$(squeue -h -j "${id}_0" -o %r 2> /dev/null)" = BeginTime ] && break; sleep 0.05; done
 scontrol update jobid="${id}_0" StartTime=now
 wait_for_array "$id"
-grep -q "interrupted; finished jobs are kept" "$work/requeue/logs/${id}_0.log" \
-  || fail "the requeued task's first run did not stop on SIGTERM: $(cat "$work/requeue/logs/${id}_0.log")"
-starts=$(wc -l < "$work/requeue/starts/0.all")
+for task in 0 1; do
+  grep -q "interrupted; finished jobs are kept" "$work/faults/logs/${id}_$task.log" \
+    || fail "task $task's renderer did not stop on SIGTERM: $(cat "$work/faults/logs/${id}_$task.log")"
+done
+starts=$(wc -l < "$work/faults/starts/0.all")
 [ "$starts" -ge 2 ] || fail "the requeued task did not start again"
-[ ! -e "$work/requeue/starts/overlaps" ] || fail "a requeued task started while its earlier run was still rendering"
-assert_same_as_reference "$work/requeue" "$work/reference"
-assert_rendered_once "$work/requeue"
-assert_no_debris "$work/requeue/out"
-echo "PASS: the requeued task started $starts times, never beside itself; each job rendered once ($(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s)"
+[ ! -e "$work/faults/starts/overlaps" ] || fail "a requeued task started while its earlier run was still rendering"
+done_before=$(find "$work/faults/out" -name '*.wav' | wc -l)
+echo "after the faults: $done_before of 12 outputs; the killed renderer left $left partial file(s); the requeued task started $starts times, never beside itself"
+[ "$done_before" -lt 12 ] || fail "the faults came too late to stop anything"
+id=$(submit "$work/faults" --export=ALL)
+wait_for_array "$id"
+assert_same_as_reference "$work/faults" "$work/reference"
+assert_rendered_once "$work/faults"
+assert_no_debris "$work/faults/out"
+echo "PASS: submitted again, the array rendered the other $((12 - done_before)) jobs, each job once in all; no debris ($(python3 -c "print(f'{$(date +%s.%N) - $t:.1f}')") s)"
