@@ -28,6 +28,7 @@ unset JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT HALVANE_NAMED_PARTIALS
 
 t=$(date +%s)
 bash "$root/tools/build-image.sh" "$image" > "$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the image did not build"; }
+grep '^base: ' "$work/build.log"
 echo "image built in $(($(date +%s) - t)) s: $(podman image inspect --format "{{.Size}}" "$image" | numfmt --to=iec) with its Debian base"
 
 make_catalogue "$work/catalogue" 6 1
