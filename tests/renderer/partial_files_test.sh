@@ -2,8 +2,8 @@
 # A render killed with SIGKILL (as the OOM killer or a node going down ends it) leaves nothing
 # behind once the next run has passed, keeps an existing output as it was, and a manifest run
 # killed and started again renders each job once. On a tmpfs and an ext4 file system made for
-# the test (as root), on the build tree's file system, each with the unnamed files of O_TMPFILE
-# and with the named partial files used where a file system refuses them (forced through
+# the test (as root), else on the scratch folder's file system, each with the unnamed files of
+# O_TMPFILE and with the named partial files used where a file system refuses them (forced through
 # HALVANE_NAMED_PARTIALS=1). A named partial whose writer is alive is never removed.
 #   partial_files_test.sh PROGRAM
 set -euo pipefail
@@ -28,8 +28,9 @@ sox -n -r 48000 -b 16 -c 2 "$work/long.wav" synth 240 pinknoise gain -6 2> /dev/
 sox -n -r 48000 -b 16 -c 2 "$work/short.wav" synth 0.5 pinknoise gain -6 2> /dev/null
 make_catalogue "$work/catalogue" 4 30
 
-# The file systems: the build tree's, and as root a tmpfs and an ext4 image.
-filesystems=(local)
+# The file systems: as root a tmpfs and an ext4 image, else (or if they cannot be made) the
+# scratch folder's own.
+filesystems=()
 mkdir -p "$work/local"
 if [ "$(id -u)" -eq 0 ]; then
   mkdir -p "$work/tmpfs" "$work/ext4"
@@ -41,8 +42,9 @@ if [ "$(id -u)" -eq 0 ]; then
     mounts+=("$work/ext4"); filesystems+=(ext4)
   else echo "NOTE: no ext4 file system could be made here (loop devices?)"; fi
 else
-  echo "NOTE: not root: only the build tree's file system ($(stat -f -c %T "$work"))"
+  echo "NOTE: not root: no tmpfs or ext4 of the test's own"
 fi
+[ ${#filesystems[@]} -gt 0 ] || { filesystems=(local); echo "NOTE: on the scratch folder's file system ($(stat -f -c %T "$work"))"; }
 
 listing() { ls -A "$1" | sort; }
 sha() { sha256sum "$1" | cut -d' ' -f1; }
@@ -57,7 +59,8 @@ kill_single() {
   "$program" "$work/long.wav" -o "$dir/out.wav" --force "${catalogue_options[@]}" --quiet > /dev/null & pid=$!
   sleep "$delay"
   during=$(listing "$dir")
-  kill -KILL "$pid"; wait "$pid" 2> /dev/null || true
+  kill -KILL "$pid" 2> /dev/null || fail "$dir: the render had ended before the kill after $delay s"
+  wait "$pid" 2> /dev/null || true
   [ "$(sha "$dir/out.wav")" = "$kept" ] || fail "$dir: the existing output changed under a render killed after $delay s"
   left=$(listing "$dir" | grep -c partial || true)
   if [ "$mode" = unnamed ]; then
@@ -113,7 +116,10 @@ for mode in unnamed named; do
     "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null & pid=$!
     for _ in $(seq 400); do [ "$(sidecars "$dir")" -ge "$finished" ] && break; sleep 0.02; done
     sleep 0.1
-    kill -KILL "$pid"; wait "$pid" 2> /dev/null || true
+    ended=0
+    kill -KILL "$pid" 2> /dev/null || ended=1
+    status=0; wait "$pid" 2> /dev/null || status=$?
+    [ "$ended" = 0 ] || echo "  (the run had ended by itself before the kill, status $status)"
   done
   killed=$(sidecars "$dir")
   "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null || fail "the resumed manifest run failed"
