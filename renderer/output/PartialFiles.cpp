@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,28 +32,47 @@ juce::String ownFields()
     return hostName() + "-" + juce::String (static_cast<int> (::getpid())) + "-";
 }
 
-/** True when this process writes the partial: a lock taken through another descriptor of the
-    same process may not conflict on file systems that emulate flock with POSIX locks (NFS). */
-bool writtenByThisProcess (const juce::String& fileName)
+/** Who writes a partial file, as its name `.NAME.partial-HOST-PID-XXXXXX` says. */
+struct Writer
 {
+    juce::String host;
+    int pid = 0;
+};
+
+std::optional<Writer> writerOf (const juce::String& fileName)
+{
+    if (! fileName.startsWithChar ('.') || ! fileName.contains (partialMarker))
+        return std::nullopt;
     const auto fields = fileName.fromLastOccurrenceOf (partialMarker, false, false);
-    return fields.startsWith (ownFields()) && fields.length() == ownFields().length() + 6;
+    const int suffixDash = fields.lastIndexOfChar ('-');
+    const int pidDash = suffixDash > 0 ? fields.substring (0, suffixDash).lastIndexOfChar ('-') : -1;
+    // A partial from a version that named neither host nor process is left alone: its writer
+    // cannot be told from a live one.
+    if (pidDash <= 0 || fields.length() - suffixDash != 7)
+        return std::nullopt;
+    const auto pid = fields.substring (pidDash + 1, suffixDash);
+    if (pid.isEmpty() || ! pid.containsOnly ("0123456789"))
+        return std::nullopt;
+    return Writer { fields.substring (0, pidDash), pid.getIntValue() };
 }
 
-/** True when the partial's name says it was written on this machine by a process that has ended. */
-bool writerEndedHere (const juce::String& fileName)
+/** True when this process writes the partial: a lock taken through another descriptor of the
+    same process may not conflict on file systems that emulate flock with POSIX locks (NFS). */
+bool writtenByThisProcess (const Writer& writer)
 {
-    const auto fields = fileName.fromLastOccurrenceOf (partialMarker, false, false);
-    if (! fields.startsWith (hostName() + "-"))
-        return false;
-    const auto pid = fields.upToLastOccurrenceOf ("-", false, false).fromLastOccurrenceOf ("-", false, false).getIntValue();
-    return pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH;
+    return writer.host == hostName() && writer.pid == static_cast<int> (::getpid());
+}
+
+/** True when the partial was written on this machine by a process that has ended. */
+bool writerEndedHere (const Writer& writer)
+{
+    return writer.host == hostName() && writer.pid > 0 && ::kill (writer.pid, 0) != 0 && errno == ESRCH;
 }
 
 /** Deletes the partial `fileName` in `folder` if no live writer holds its lock. An empty file only
     just made may be one whose writer is between creating and locking it: unless its writer
     has visibly ended, it waits for a later run. */
-bool removeIfAbandoned (const juce::File& folder, const juce::String& fileName)
+bool removeIfAbandoned (const juce::File& folder, const juce::String& fileName, const Writer& writer)
 {
     const auto path = folder.getChildFile (fileName).getFullPathName().toStdString();
     const int fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -62,7 +82,7 @@ bool removeIfAbandoned (const juce::File& folder, const juce::String& fileName)
     struct stat info
     {};
     const bool mayBeStarting = ::fstat (fd, &info) == 0 && info.st_size == 0 && ::time (nullptr) - info.st_mtime < 5;
-    if ((! mayBeStarting || writerEndedHere (fileName)) && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+    if ((! mayBeStarting || writerEndedHere (writer)) && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
         removed = ::unlink (path.c_str()) == 0;
     ::close (fd);
     return removed;
@@ -73,18 +93,6 @@ std::string partialPattern (const juce::File& target)
 {
     const auto name = "." + target.getFileName() + partialMarker + ownFields() + "XXXXXX";
     return target.getParentDirectory().getChildFile (name).getFullPathName().toStdString();
-}
-
-bool isPartialName (const juce::String& fileName)
-{
-    if (! fileName.startsWithChar ('.') || ! fileName.contains (partialMarker))
-        return false;
-    // HOST-PID-XXXXXX: a partial from a version that named neither is left alone, as its
-    // writer cannot be told from a live one.
-    const auto fields = fileName.fromLastOccurrenceOf (partialMarker, false, false);
-    const auto pid = fields.upToLastOccurrenceOf ("-", false, false).fromLastOccurrenceOf ("-", false, false);
-    return fields.fromLastOccurrenceOf ("-", false, false).length() == 6 && pid.isNotEmpty() && pid.containsOnly ("0123456789")
-           && fields.upToLastOccurrenceOf ("-", false, false).upToLastOccurrenceOf ("-", false, false).isNotEmpty();
 }
 
 int createLockedPartial (const juce::File& target, mode_t mode, std::string& path)
@@ -122,7 +130,8 @@ int removeAbandonedPartials (const juce::File& folder)
     while (const auto* entry = ::readdir (dir))
     {
         const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
-        if (isPartialName (name) && ! writtenByThisProcess (name) && removeIfAbandoned (folder, name))
+        const auto writer = writerOf (name);
+        if (writer.has_value() && ! writtenByThisProcess (*writer) && removeIfAbandoned (folder, name, *writer))
             ++removed;
     }
     ::closedir (dir);

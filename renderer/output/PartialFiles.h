@@ -10,9 +10,6 @@ namespace hvup::render
     characters left for mkstemp. The host and process say who writes it. */
 std::string partialPattern (const juce::File& target);
 
-/** Whether a folder entry is a partial file written by this program. */
-bool isPartialName (const juce::String& fileName);
-
 /** Creates a partial file for `target` (mode `mode`) and takes the lock that marks its writer as
     alive; returns the open descriptor (kept until the file is committed or deleted) and its path,
     or -1 with errno set. */
