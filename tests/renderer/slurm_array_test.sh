@@ -31,9 +31,9 @@ started=$(date +%s.%N)
 slurm_cluster_start "$work/cluster"
 echo "cluster up in $(python3 -c "print(f'{$(date +%s.%N) - $started:.1f}')") s"
 
-# 12 jobs of 20 s of audio: each renders for a few tenths of a second here, long enough to be
+# 12 jobs of 30 s of audio: each renders for a few tenths of a second here, long enough to be
 # caught rendering.
-make_catalogue "$work/catalogue" 12 20
+make_catalogue "$work/catalogue" 12 30
 render_reference "$program" "$work/catalogue" "$work/reference"
 
 # The array task, as docs/catalogue.md gives it. Each start notes its process, and whether the
@@ -102,6 +102,8 @@ fresh_copy "$work/faults"
 # seen to go.
 export HALVANE_NAMED_PARTIALS=1
 id=$(submit "$work/faults" --export=ALL --requeue)
+until_rendering "$work/faults" 0 > /dev/null
+scontrol requeue "${id}_0"
 until_rendering "$work/faults" 1 > /dev/null
 scancel "${id}_1"
 pid2=$(until_rendering "$work/faults" 2)
@@ -109,8 +111,6 @@ kill -KILL "$pid2"
 for _ in $(seq 100); do kill -0 "$pid2" 2> /dev/null || break; sleep 0.02; done
 left=$(ls -A "$work/faults/out" | grep -c -- "-$pid2-" || true)
 [ "$left" -ge 1 ] || fail "the SIGKILL left no partial file: it did not hit a render"
-until_rendering "$work/faults" 0 > /dev/null
-scontrol requeue "${id}_0"
 # A requeued job is held back by a begin time a couple of minutes ahead; once it is pending
 # again, let it start as soon as it may.
 for _ in $(seq 300); do [ "$(squeue -h -j "${id}_0" -o %r 2> /dev/null)" = BeginTime ] && break; sleep 0.05; done
