@@ -12,7 +12,8 @@ namespace hvup::render
 
     Each target is first written as a file without a name in its folder (O_TMPFILE), which
     `commit` links into place: whatever ends the process, even SIGKILL, the kernel frees it and
-    nothing but finished outputs is ever seen. Where the file system cannot hold one (NFS,
+    nothing but finished outputs is ever seen (one that replaces a target takes a hidden, locked
+    name for the instant before its rename). Where the file system cannot hold one (NFS,
     some FUSE mounts), or HALVANE_NAMED_PARTIALS=1 asks for it, the file is a hidden
     `.NAME.partial-HOST-PID-XXXXXX` beside the target, locked while it is written, renamed into
     place; a later run removes it if its writer has gone (removeAbandonedPartials). If anything
@@ -34,7 +35,7 @@ public:
         `error` set (e.g. "cannot write in /out: Permission denied"). */
     juce::String add (const juce::File& target, juce::String& error);
 
-    /** Renames every temporary file onto its target. On failure names the target that
+    /** Puts every temporary file in place as its target. On failure names the target that
         could not be placed and why. */
     bool commit (juce::String& failedTarget, juce::String& error);
 
