@@ -1,15 +1,13 @@
 # The offline renderer as a container image, for catalogue workers on a cluster
-# (docs/catalogue.md). Built and installed with the project's own scripts, as on a
-# developer's Debian 12 machine:
-#   podman build -t halvane-upmix -f Containerfile .
-FROM debian:12
+# (docs/catalogue.md): the project's Debian package installed on a Debian 12 base that already
+# holds its dependencies, so the build needs no network. Made by
+#   bash tools/build-image.sh
+# which makes the base with mmdebstrap and the package with tools/make-package.sh.
+ARG BASE=localhost/halvane-upmix-base
+FROM ${BASE}
 
-COPY . /src
-WORKDIR /src
-RUN bash tools/install-deps.sh \
-    && bash tools/build.sh /src/build -DCMAKE_BUILD_TYPE=Release -- halvane-upmix \
-    && install -m 0755 /src/build/renderer/halvane-upmix /usr/local/bin/halvane-upmix \
-    && rm -rf /src/build
+COPY brellwick-halvane-upmix_*.deb /tmp/
+RUN dpkg -i /tmp/brellwick-halvane-upmix_*.deb && rm /tmp/*.deb
 
 WORKDIR /catalogue
 ENTRYPOINT ["halvane-upmix"]

@@ -4,6 +4,7 @@
 #include "renderer/render/Interrupt.h"
 #include "renderer/catalogue/Manifest.h"
 #include "renderer/input/ProgrammeSource.h"
+#include "renderer/output/PartialFiles.h"
 #include "renderer/cli/ProgressBar.h"
 #include "renderer/render/RenderJob.h"
 #include "renderer/cli/ReportFormat.h"
@@ -306,6 +307,10 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     std::vector<CatalogueJob> jobs;
     if (! collectJobs (options, reference, shard, manifest, jobs))
         return 2;
+
+    // Partial files left by killed workers go, whichever shard wrote them; a live worker's stay.
+    for (const auto& line : manifest.jobs)
+        removeAbandonedPartials (line.output.getParentDirectory());
 
     std::cout << "shard " << shard.index << "/" << shard.count << " (" << shard.source << "): " << jobs.size() << " of "
               << manifest.jobs.size() << " jobs" << std::endl;

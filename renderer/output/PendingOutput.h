@@ -1,5 +1,5 @@
-// Output files that appear only when the whole render succeeded (written beside the target,
-// renamed into place at the end).
+// Output files that appear only when the whole render succeeded (written unnamed in the target's
+// folder, or as a hidden file beside it, and put in place at the end).
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -10,11 +10,16 @@ namespace hvup::render
 {
 /** Output files that appear only when the whole render succeeded.
 
-    Each target is first written as a hidden temporary file beside it (same folder, so the
-    final rename is atomic). `commit` renames all of them into place; if anything fails
-    before that, or the object is destroyed uncommitted, the temporary files are deleted
-    and nothing is left behind. Without `force` an existing target is never replaced, even
-    if it appears while the render runs. */
+    Each target is first written as a file without a name in its folder (O_TMPFILE), which
+    `commit` links into place: whatever ends the process, even SIGKILL, the kernel frees it and
+    nothing but finished outputs is ever seen (one that replaces a target takes a hidden, locked
+    name for the instant before its rename). Where the file system cannot hold one (NFS,
+    some FUSE mounts), or HALVANE_NAMED_PARTIALS=1 asks for it, the file is a hidden
+    `.NAME.partial-HOST-PID-XXXXXX` beside the target, locked while it is written, renamed into
+    place; a later run removes it if its writer has gone (removeAbandonedPartials). If anything
+    fails before `commit`, or the object is destroyed uncommitted, the temporary files go and
+    nothing is left behind. Without `force` an existing target is never replaced, even if it
+    appears while the render runs. */
 class PendingOutput
 {
 public:
@@ -25,11 +30,12 @@ public:
     PendingOutput (const PendingOutput&) = delete;
     PendingOutput& operator= (const PendingOutput&) = delete;
 
-    /** Creates a temporary file for `target`; returns its path, or an empty string with
+    /** Creates a temporary file for `target`; returns a path to open it by (/proc/self/fd/N for
+        an unnamed one, valid in this process until commit or discard), or an empty string with
         `error` set (e.g. "cannot write in /out: Permission denied"). */
     juce::String add (const juce::File& target, juce::String& error);
 
-    /** Renames every temporary file onto its target. On failure names the target that
+    /** Puts every temporary file in place as its target. On failure names the target that
         could not be placed and why. */
     bool commit (juce::String& failedTarget, juce::String& error);
 
@@ -44,8 +50,12 @@ private:
     {
         juce::File target;
         juce::String temporaryPath;
+        int descriptor = -1; // held until commit or discard: it keeps an unnamed file alive and a named one locked
+        bool unnamed = false;
         bool committed = false;
     };
+
+    bool place (Entry& entry);
 
     bool force;
     std::vector<Entry> entries;
