@@ -151,11 +151,14 @@ TEST_F (RendererTest, TheInputIsNeverOverwrittenEvenWithForce)
 
 TEST_F (RendererTest, AnInterruptedRenderLeavesNoFile)
 {
-    // Two minutes of audio take the renderer well over a quarter of a second.
+    // Two minutes of audio take the renderer well over a quarter of a second. A job started
+    // in the background of a script ignores SIGINT until the renderer installs its handler,
+    // which a slow start (a sanitizer build on a busy machine) can put past any fixed delay,
+    // so the interrupt is sent again every 50 ms until the renderer has ended.
     const auto input = writeProgramme ("long.wav", 2, 48000 * 120, 48000.0);
     juce::File (path ("out")).createDirectory();
     const auto run = runShell (program() + " " + quote (input) + " -o " + quote (path ("out/long.wav"))
-                               + " & pid=$!; sleep 0.25; kill -INT $pid; wait $pid; echo status=$?");
+                               + " & pid=$!; sleep 0.1; while kill -INT $pid 2> /dev/null; do sleep 0.05; done; wait $pid; echo status=$?");
     EXPECT_NE (run.out.find ("status=130"), std::string::npos) << run.out << run.err;
     EXPECT_NE (run.err.find ("interrupted"), std::string::npos) << run.err;
     EXPECT_TRUE (folderContents ("out").empty());
