@@ -158,7 +158,8 @@ TEST_F (RendererTest, AnInterruptedRenderLeavesNoFile)
     const auto input = writeProgramme ("long.wav", 2, 48000 * 120, 48000.0);
     juce::File (path ("out")).createDirectory();
     const auto run = runShell (program() + " " + quote (input) + " -o " + quote (path ("out/long.wav"))
-                               + " & pid=$!; sleep 0.1; while kill -INT $pid 2> /dev/null; do sleep 0.05; done; wait $pid; echo status=$?");
+                               + " & pid=$!; sleep 0.1; until grep -q zombie /proc/$pid/status 2> /dev/null || ! kill -INT $pid 2> /dev/null; do sleep 0.05; done;"
+                               " wait $pid; echo status=$?");
     EXPECT_NE (run.out.find ("status=130"), std::string::npos) << run.out << run.err;
     EXPECT_NE (run.err.find ("interrupted"), std::string::npos) << run.err;
     EXPECT_TRUE (folderContents ("out").empty());
