@@ -68,12 +68,12 @@ constexpr int laneCount = static_cast<int> (sizeof (Lanes) / sizeof (float));
     return v;
 }
 
-[[gnu::always_inline]] inline Lanes magnitude (Lanes v)
+[[gnu::always_inline]] inline Lanes magnitude (const Lanes& v)
 {
     return v < 0.0f ? -v : v;
 }
 
-[[gnu::always_inline]] inline Lanes larger (Lanes a, Lanes b)
+[[gnu::always_inline]] inline Lanes larger (const Lanes& a, const Lanes& b)
 {
     return a > b ? a : b;
 }
@@ -92,7 +92,7 @@ __attribute__ ((target_clones ("avx2", "default"))) float blockPeak (const float
     const int whole = n / laneCount * laneCount;
     for (int i = 0; i < whole; i += laneCount)
     {
-        Lanes sums[phases] {};
+        Lanes sums[static_cast<size_t> (phases)] {};
         for (int k = 0; k < taps; ++k)
         {
             const Lanes x = loadLanes (line + i + k);
