@@ -1,6 +1,7 @@
 #include "renderer/render/KWeighting.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace hvup::render
 {
@@ -37,27 +38,77 @@ KWeighting::KWeighting (unsigned sampleRate)
     highPassA2 = (1.0 - k / highPassQ + k * k) / a0;
 }
 
-double KWeighting::sumOfSquares (const float* in, int n, State& state) const
+namespace
 {
-    // The recursion is serial per channel; the two biquads and the sum are three chains that
-    // the processor overlaps. Local copies keep the memory in registers.
-    double s1 = state.shelf1, s2 = state.shelf2, h1 = state.highPass1, h2 = state.highPass2;
-    const double b0 = shelfB0, b1 = shelfB1, b2 = shelfB2, a1 = shelfA1, a2 = shelfA2;
-    const double c1 = highPassA1, c2 = highPassA2;
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i)
+// Four channels as one value: one AVX register, or two SSE ones.
+#pragma GCC diagnostic ignored "-Wpsabi" // the helpers below are inlined into their callers
+using Lanes = double __attribute__ ((vector_size (KWeighting::lanes * sizeof (double))));
+
+[[gnu::always_inline]] inline Lanes loadLanes (const double* at)
+{
+    Lanes v;
+    std::memcpy (&v, at, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void storeLanes (double* at, const Lanes& v)
+{
+    std::memcpy (at, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline Lanes settled (const Lanes& v)
+{
+    return ((v < silentState) & (v > -silentState)) ? Lanes {} : v;
+}
+
+/** The banks' recursions interleaved in one loop, so that the processor overlaps their
+    latencies. The AVX2 clone multiplies and adds as the default one does (no FMA), so both
+    give the same figures. */
+template <int banks>
+__attribute__ ((target_clones ("avx2", "default"))) void filterBanks (const KWeighting& k, const double* __restrict frames, int n,
+                                                                      KWeighting::Bank* memory, double* __restrict sums)
+{
+    Lanes s1[banks], s2[banks], h1[banks], h2[banks], sum[banks];
+    for (int b = 0; b < banks; ++b)
     {
-        const double x = in[i];
-        const double shelved = b0 * x + s1;
-        s1 = b1 * x - a1 * shelved + s2;
-        s2 = b2 * x - a2 * shelved;
-        const double y = shelved + h1;
-        h1 = -2.0 * shelved - c1 * y + h2;
-        h2 = shelved - c2 * y;
-        sum += y * y;
+        s1[b] = loadLanes (memory[b].shelf1);
+        s2[b] = loadLanes (memory[b].shelf2);
+        h1[b] = loadLanes (memory[b].highPass1);
+        h2[b] = loadLanes (memory[b].highPass2);
+        sum[b] = Lanes {};
     }
-    auto settle = [] (double v) { return std::abs (v) < silentState ? 0.0 : v; };
-    state = { settle (s1), settle (s2), settle (h1), settle (h2) };
-    return sum;
+    const double b0 = k.shelfB0, b1 = k.shelfB1, b2 = k.shelfB2, a1 = k.shelfA1, a2 = k.shelfA2;
+    const double c1 = k.highPassA1, c2 = k.highPassA2;
+    for (int i = 0; i < n; ++i)
+        for (int b = 0; b < banks; ++b)
+        {
+            const Lanes x = loadLanes (frames + (i * banks + b) * KWeighting::lanes);
+            const Lanes shelved = b0 * x + s1[b];
+            s1[b] = b1 * x - a1 * shelved + s2[b];
+            s2[b] = b2 * x - a2 * shelved;
+            const Lanes y = shelved + h1[b];
+            h1[b] = -2.0 * shelved - c1 * y + h2[b];
+            h2[b] = shelved - c2 * y;
+            sum[b] += y * y;
+        }
+    for (int b = 0; b < banks; ++b)
+    {
+        storeLanes (memory[b].shelf1, settled (s1[b]));
+        storeLanes (memory[b].shelf2, settled (s2[b]));
+        storeLanes (memory[b].highPass1, settled (h1[b]));
+        storeLanes (memory[b].highPass2, settled (h2[b]));
+        storeLanes (sums + b * KWeighting::lanes, loadLanes (sums + b * KWeighting::lanes) + sum[b]);
+    }
+}
+} // namespace
+
+void KWeighting::addSquares (const double* frames, int n, int banks, Bank* memory, double* sums) const
+{
+    switch (banks)
+    {
+        case 1: filterBanks<1> (*this, frames, n, memory, sums); break;
+        case 2: filterBanks<2> (*this, frames, n, memory, sums); break;
+        default: filterBanks<maxBanks> (*this, frames, n, memory, sums); break;
+    }
 }
 } // namespace hvup::render

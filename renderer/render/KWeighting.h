@@ -13,13 +13,19 @@ struct KWeighting
     double shelfB0, shelfB1, shelfB2, shelfA1, shelfA2;
     double highPassA1, highPassA2; // its numerator is 1, -2, 1
 
-    /** One channel's filter memory (transposed direct form II, two per biquad). */
-    struct State
+    /** The filter memory (transposed direct form II, two per biquad) of `lanes` channels,
+        which are filtered side by side: each channel's recursion is serial, so channels are
+        what a vector register can hold. */
+    static constexpr int lanes = 4;
+    static constexpr int maxBanks = 3; // 12 channels: as many recursions as keep the processor busy
+    struct Bank
     {
-        double shelf1 = 0.0, shelf2 = 0.0, highPass1 = 0.0, highPass2 = 0.0;
+        double shelf1[lanes] {}, shelf2[lanes] {}, highPass1[lanes] {}, highPass2[lanes] {};
     };
 
-    /** Filters n samples through `state` and returns the sum of their squares. */
-    double sumOfSquares (const float* in, int n, State& state) const;
+    /** Filters n frames of 1 to maxBanks banks side by side (bank b's lane l of frame i at
+        frames[(i * banks + b) * lanes + l]) and adds each lane's sum of squares to
+        sums[b * lanes + l]. */
+    void addSquares (const double* frames, int n, int banks, Bank* memory, double* sums) const;
 };
 } // namespace hvup::render

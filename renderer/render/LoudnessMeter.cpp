@@ -139,15 +139,23 @@ LoudnessMeter::LoudnessMeter (const std::vector<std::string>& channelNames, unsi
       numChannels (static_cast<int> (channelNames.size())),
       framesPerHop (std::max (1u, sampleRate / hopsPerSecond)),
       framesPerSecond (sampleRate),
-      weighting (sampleRate),
-      filterStates (channelNames.size())
+      weighting (sampleRate)
 {
     figures.maxMomentaryLufs = minusInfinity;
     figures.maxShortTermLufs = minusInfinity;
     if (includesTruePeak (what))
         truePeaks = std::make_unique<TruePeakMeter> (numChannels, sampleRate);
-    for (const auto& name : channelNames)
-        channelWeights.push_back (loudnessChannelWeight (name));
+    for (size_t c = 0; c < channelNames.size(); ++c)
+        if (const double weight = loudnessChannelWeight (channelNames[c]); weight > 0.0)
+        {
+            weightedChannels.push_back (static_cast<int> (c));
+            laneWeights.push_back (weight);
+        }
+    const size_t numBanks = (weightedChannels.size() + KWeighting::lanes - 1) / KWeighting::lanes;
+    laneWeights.resize (numBanks * KWeighting::lanes, 0.0);
+    laneSums.resize (laneWeights.size(), 0.0);
+    banks.resize (numBanks);
+    frames.resize (static_cast<size_t> (framesPerHop) * KWeighting::maxBanks * KWeighting::lanes, 0.0);
     stepEnergies.reserve (10 * 60 * hopsPerSecond); // ten minutes before the first growth
 }
 
@@ -175,19 +183,37 @@ void LoudnessMeter::add (const float* const* channels, int numFrames)
 
 void LoudnessMeter::addPiece (const float* const* channels, int offset, int numFrames)
 {
-    for (int c = 0; c < numChannels; ++c)
+    constexpr size_t lanes = KWeighting::lanes;
+    const size_t n = static_cast<size_t> (numFrames);
+    for (size_t firstBank = 0; firstBank < banks.size(); firstBank += KWeighting::maxBanks)
     {
-        const double weight = channelWeights[static_cast<size_t> (c)];
-        if (weight > 0.0)
-            stepSum += weight * weighting.sumOfSquares (channels[c] + offset, numFrames, filterStates[static_cast<size_t> (c)]);
+        const size_t groupBanks = std::min<size_t> (KWeighting::maxBanks, banks.size() - firstBank);
+        const size_t width = groupBanks * lanes;
+        for (size_t lane = 0; lane < width; ++lane)
+        {
+            // The lanes past the last channel are silence.
+            const size_t w = firstBank * lanes + lane;
+            const float* in = w < weightedChannels.size() ? channels[weightedChannels[w]] + offset : nullptr;
+            for (size_t i = 0; i < n; ++i)
+                frames[i * width + lane] = in != nullptr ? in[i] : 0.0f;
+        }
+        weighting.addSquares (frames.data(), numFrames, static_cast<int> (groupBanks), banks.data() + firstBank, laneSums.data() + firstBank * lanes);
     }
     position += numFrames;
 }
 
+double LoudnessMeter::stepSum() const
+{
+    double sum = 0.0;
+    for (size_t j = 0; j < laneSums.size(); ++j)
+        sum += laneWeights[j] * laneSums[j];
+    return sum;
+}
+
 void LoudnessMeter::readMeters()
 {
-    stepEnergies.push_back (stepSum / static_cast<double> (framesPerHop));
-    stepSum = 0.0;
+    stepEnergies.push_back (stepSum() / static_cast<double> (framesPerHop));
+    std::fill (laneSums.begin(), laneSums.end(), 0.0);
 
     const double momentary = loudnessOfLastSteps (momentarySteps);
     const double shortTerm = loudnessOfLastSteps (shortTermSteps);
@@ -214,7 +240,7 @@ double LoudnessMeter::lastShortTermLoudness() const
     const long long partial = position % framesPerHop;
     const size_t n = stepEnergies.size();
     const size_t whole = std::min (n, static_cast<size_t> (shortTermSteps - 1));
-    double sum = stepSum;
+    double sum = stepSum();
     for (size_t k = n - whole; k < n; ++k)
         sum += stepEnergies[k] * static_cast<double> (framesPerHop);
     if (n > whole)

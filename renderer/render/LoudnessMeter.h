@@ -61,6 +61,7 @@ private:
     void readMeters();
     double loudnessOfLastSteps (int steps) const;
     double lastShortTermLoudness() const;
+    double stepSum() const;
     void readTruePeaks (LoudnessFigures& result) const;
 
     static constexpr int momentarySteps = 4;  // 400 ms
@@ -72,9 +73,12 @@ private:
     long long framesPerHop, framesPerSecond;
     long long position = 0;
     KWeighting weighting;
-    std::vector<double> channelWeights;
-    std::vector<KWeighting::State> filterStates;
-    double stepSum = 0.0;             // weighted sum of squares of the step under way
+    // The weighted channels (the LFE counts nothing) go to the filter in groups of banks of
+    // lanes; the lanes past the last channel stay silent and weigh nothing.
+    std::vector<int> weightedChannels;
+    std::vector<double> laneWeights, laneSums; // sums of squares of the step under way
+    std::vector<KWeighting::Bank> banks;
+    std::vector<double> frames;       // one group's piece, frame by frame
     std::vector<double> stepEnergies; // weighted mean square of each whole 100 ms step
     LoudnessFigures figures;
 };
