@@ -68,7 +68,8 @@ template <int banks>
 __attribute__ ((target_clones ("avx2", "default"))) void filterBanks (const KWeighting& k, const double* __restrict frames, int n,
                                                                       KWeighting::Bank* memory, double* __restrict sums)
 {
-    Lanes s1[banks], s2[banks], h1[banks], h2[banks], sum[banks];
+    constexpr auto count = static_cast<size_t> (banks);
+    Lanes s1[count], s2[count], h1[count], h2[count], sum[count];
     for (int b = 0; b < banks; ++b)
     {
         s1[b] = loadLanes (memory[b].shelf1);
