@@ -15,12 +15,12 @@ constexpr int hopsPerSecond = 10;
 // BS.1770's loudness of a mean square z: -0.691 + 10 log10 z.
 constexpr double lufsOffset = 0.691;
 
+constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
+
 double toDb (double linear)
 {
-    return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
+    return linear > 0.0 ? 20.0 * std::log10 (linear) : minusInfinity;
 }
-
-constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 
 double toLufs (double meanSquare)
 {
