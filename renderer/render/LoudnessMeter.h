@@ -1,9 +1,9 @@
-// Loudness and loudness range (ITU-R BS.1770-4, EBU R 128) with libebur128, and true peak.
+// Loudness and loudness range (ITU-R BS.1770-4, EBU R 128, EBU Tech 3342), and true peak.
 #pragma once
 
+#include "renderer/render/KWeighting.h"
 #include "renderer/render/TruePeakMeter.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +23,16 @@ struct LoudnessFigures
     std::vector<double> shortTermLufsPerSecond; // at the end of each started second
 };
 
-/** Loudness of a programme through libebur128 and its true peak through TruePeakMeter, fed
-    in channel-separate blocks.
+/** Loudness of a programme (K-weighted mean squares, gated) and its true peak through
+    TruePeakMeter, fed in channel-separate blocks.
 
     The channel names set BS.1770-4's weights for the renderer's files: FL, FR, FC, BL, BR
     and the four heights count 1.0, SL and SR (at +-90 degrees) 1.41, the LFE not at all; an
     input's L and R count 1.0, a mono input M counts 1.0. True peak is read on 4x oversampled
     audio (2x from 96 kHz). Momentary and short-term loudness are read every 100 ms for their
-    maxima, short-term loudness also at each whole second. Not for the audio thread: it
-    allocates when constructed. */
+    maxima, short-term loudness also at each whole second. The integrated loudness and the
+    loudness range are gated over every 100 ms step's mean square at finish(). Not for the
+    audio thread: it allocates when constructed and every 100 ms step adds one value. */
 class LoudnessMeter
 {
 public:
@@ -59,26 +60,32 @@ private:
     void addPiece (const float* const* channels, int offset, int numFrames);
     void readMeters();
     double loudnessOfLastSteps (int steps) const;
+    double lastShortTermLoudness() const;
+    double stepSum() const;
     void readTruePeaks (LoudnessFigures& result) const;
 
     static constexpr int momentarySteps = 4;  // 400 ms
     static constexpr int shortTermSteps = 30; // 3 s
 
-    struct State;                             // libebur128's state, whose type has no name to declare here
-    std::unique_ptr<State> state;             // none when only the true peak is measured
     std::unique_ptr<TruePeakMeter> truePeaks; // none when only the loudness is measured
+    bool measuresLoudness;
     int numChannels;
     long long framesPerHop, framesPerSecond;
     long long position = 0;
-    std::vector<float> interleaved;
-    std::array<double, shortTermSteps> stepEnergies {}; // weighted mean square of each 100 ms step
-    long long stepsRead = 0;
+    KWeighting weighting;
+    // The weighted channels (the LFE counts nothing) go to the filter in groups of banks of
+    // lanes; the lanes past the last channel stay silent and weigh nothing.
+    std::vector<int> weightedChannels;
+    std::vector<double> laneWeights, laneSums; // sums of squares of the step under way
+    std::vector<KWeighting::Bank> banks;
+    std::vector<double> frames;       // one group's piece, frame by frame
+    std::vector<double> stepEnergies; // weighted mean square of each whole 100 ms step
     LoudnessFigures figures;
 };
 
 /** The loudness figures of one meter with the true peaks of another. */
 LoudnessFigures withTruePeaks (LoudnessFigures loudness, const LoudnessFigures& peaks);
 
-/** The libebur128 channel type (BS.1770-4 position) of a renderer channel name. */
-int loudnessChannelType (const std::string& channelName);
+/** BS.1770-4's weight of a renderer channel by its name (its position). */
+double loudnessChannelWeight (const std::string& channelName);
 } // namespace hvup::render

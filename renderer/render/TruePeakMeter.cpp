@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace hvup::render
 {
@@ -52,13 +53,78 @@ std::vector<float> phaseTaps (double fraction, int taps)
         out.push_back (static_cast<float> (v / sum));
     return out;
 }
+
+// Eight lanes as one value: GCC and clang make it one AVX register or two SSE ones. Its
+// helpers are always inlined into their caller, whose target they then take, so the ABI of a
+// vector returned from a function without AVX (which GCC warns of) never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__ ((vector_size (32)));
+constexpr int laneCount = static_cast<int> (sizeof (Lanes) / sizeof (float));
+
+[[gnu::always_inline]] inline Lanes loadLanes (const float* at)
+{
+    Lanes v;
+    std::memcpy (&v, at, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline Lanes magnitude (const Lanes& v)
+{
+    return v < 0.0f ? -v : v;
+}
+
+[[gnu::always_inline]] inline Lanes larger (const Lanes& a, const Lanes& b)
+{
+    return a > b ? a : b;
+}
+
+/** The largest magnitude over the n samples at line + historyLength and the points that the
+    phases interpolate between them. Eight points at a time, all phases together: each sample
+    is loaded once for all phases and the sums stay in registers. The AVX2 clone (chosen at
+    load time where the processor has it) adds and multiplies as the default one does, without
+    FMA, so both round alike. The interpolated points lag by half the filter, which does not
+    matter for a maximum. */
+template <int factor, int taps>
+__attribute__ ((target_clones ("avx2", "default"))) float blockPeak (const float* __restrict line, const float* __restrict coefficients, int n)
+{
+    constexpr int phases = factor - 1;
+    Lanes lanePeaks {};
+    const int whole = n / laneCount * laneCount;
+    for (int i = 0; i < whole; i += laneCount)
+    {
+        Lanes sums[static_cast<size_t> (phases)] {};
+        for (int k = 0; k < taps; ++k)
+        {
+            const Lanes x = loadLanes (line + i + k);
+            for (int p = 0; p < phases; ++p)
+                sums[p] += coefficients[p * taps + k] * x;
+        }
+        lanePeaks = larger (lanePeaks, magnitude (loadLanes (line + i + taps - 1)));
+        for (int p = 0; p < phases; ++p)
+            lanePeaks = larger (lanePeaks, magnitude (sums[p]));
+    }
+    float peak = 0.0f;
+    for (int j = 0; j < laneCount; ++j)
+        peak = std::max (peak, lanePeaks[j]);
+    for (int i = whole; i < n; ++i)
+    {
+        float m = std::abs (line[i + taps - 1]);
+        for (int p = 0; p < phases; ++p)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < taps; ++k)
+                sum += coefficients[p * taps + k] * line[i + k];
+            m = std::max (m, std::abs (sum));
+        }
+        peak = std::max (peak, m);
+    }
+    return peak;
+}
 } // namespace
 
 TruePeakMeter::TruePeakMeter (int numChannels, unsigned sampleRate)
     : factor (sampleRate >= 96000 ? 2 : 4),
       lines (static_cast<size_t> (numChannels), std::vector<float> (historyLength + blockFrames, 0.0f)),
-      interpolated (blockFrames),
-      envelope (blockFrames),
       channelPeaks (static_cast<size_t> (numChannels), 0.0f)
 {
     for (int p = 1; p < factor; ++p)
@@ -82,36 +148,11 @@ void TruePeakMeter::addBlock (int channel, const float* in, int n)
 {
     float* line = lines[static_cast<size_t> (channel)].data();
     std::copy (in, in + n, line + historyLength);
-
-    // Tap by tap over the whole block rather than point by point over the taps: each inner
-    // loop is one multiply-add across contiguous samples, which the compiler vectorises.
-    // The envelope is the largest magnitude at each sample position over the original and
-    // the interpolated points; the interpolated ones lag by half the filter, which does not
-    // matter for a maximum.
-    float* __restrict env = envelope.data();
-    float* __restrict y = interpolated.data();
-    for (int i = 0; i < n; ++i)
-        env[i] = std::abs (in[i]);
-    for (int p = 0; p < factor - 1; ++p)
-    {
-        const float* h = coefficients.data() + p * tapsPerPhase;
-        std::fill (y, y + n, 0.0f);
-        for (int k = 0; k < tapsPerPhase; ++k)
-        {
-            const float hk = h[k];
-            const float* __restrict x = line + k;
-            for (int i = 0; i < n; ++i)
-                y[i] += hk * x[i];
-        }
-        for (int i = 0; i < n; ++i)
-            env[i] = std::max (env[i], std::abs (y[i]));
-    }
-
-    float peak = channelPeaks[static_cast<size_t> (channel)];
-    for (int i = 0; i < n; ++i)
-        peak = std::max (peak, env[i]);
-    channelPeaks[static_cast<size_t> (channel)] = peak;
-
+    float& peak = channelPeaks[static_cast<size_t> (channel)];
+    if (factor == 4)
+        peak = std::max (peak, blockPeak<4, tapsPerPhase> (line, coefficients.data(), n));
+    else
+        peak = std::max (peak, blockPeak<2, tapsPerPhase> (line, coefficients.data(), n));
     std::copy (line + n, line + n + historyLength, line);
 }
 

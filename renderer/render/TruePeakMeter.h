@@ -36,9 +36,8 @@ private:
     static constexpr int blockFrames = 1024;
 
     int factor;
-    std::vector<float> coefficients;           // (factor - 1) phases of tapsPerPhase
-    std::vector<std::vector<float>> lines;     // per channel: history, then the block
-    std::vector<float> interpolated, envelope; // one block of scratch, shared by the channels
+    std::vector<float> coefficients;       // (factor - 1) phases of tapsPerPhase
+    std::vector<std::vector<float>> lines; // per channel: history, then the block
     std::vector<float> channelPeaks;
 };
 } // namespace hvup::render
