@@ -9,8 +9,10 @@
 #include "renderer/report/HtmlReport.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace hvup::render
@@ -278,6 +280,10 @@ void runJobs (std::vector<Planned>& plan, const CommandLine& options)
     std::atomic<juce::int64> framesDone { 0 };
     std::atomic<size_t> nextJob { 0 };
     std::atomic<int> filesDone { 0 };
+    // The progress display wakes every 100 ms, and at once when the last file is done, so a
+    // run does not wait out the rest of a tick.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
     const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
     const int workers = std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (runnable.size()));
 
@@ -293,7 +299,11 @@ void runJobs (std::vector<Planned>& plan, const CommandLine& options)
                     continue;
                 }
                 p.report.result = renderFile (p.request, framesDone);
-                ++filesDone;
+                {
+                    std::lock_guard<std::mutex> lock (doneMutex);
+                    ++filesDone;
+                }
+                doneSignal.notify_one();
             }
         });
 
@@ -302,7 +312,8 @@ void runJobs (std::vector<Planned>& plan, const CommandLine& options)
     {
         progress.update (framesDone.load(), totalFrames, filesDone.load(), static_cast<int> (runnable.size()),
                          static_cast<double> (framesDone.load()) * framesToSeconds);
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        std::unique_lock<std::mutex> lock (doneMutex);
+        doneSignal.wait_for (lock, std::chrono::milliseconds (100), [&] { return filesDone.load() >= static_cast<int> (runnable.size()); });
         if (interrupted())
             break;
     }

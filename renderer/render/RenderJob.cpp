@@ -23,7 +23,7 @@ namespace
 {
 // Input is read, and output handed to the writing thread, this many host blocks at a time.
 constexpr int blocksPerRead = 16;
-constexpr size_t chunkSlots = 4;
+constexpr size_t chunkSlots = 16;
 
 // Processors are built and torn down one at a time: construction registers timers and
 // parameter listeners with the framework, which expects the message thread's discipline.
