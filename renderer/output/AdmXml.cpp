@@ -101,6 +101,32 @@ std::string admTimecode (std::uint64_t frames, std::uint32_t sampleRate)
     return text;
 }
 
+void appendAudioObjects (std::string& xml, const AdmDescription& description, const std::string& end)
+{
+    for (const auto& object : description.objects)
+    {
+        xml += "        <audioObject audioObjectID=\"" + object.id + "\" audioObjectName=\"" + xmlEscaped (object.name)
+            + "\" start=\"00:00:00.00000\" duration=\"" + end + "\">\n";
+        xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
+        for (int track : object.tracks)
+            xml += "          <audioTrackUIDRef>" + trackUidId (track) + "</audioTrackUIDRef>\n";
+        xml += "        </audioObject>\n";
+    }
+}
+
+void appendTrackUids (std::string& xml, const AdmDescription& description, const AdmProgrammeFacts& programme)
+{
+    for (const auto& object : description.objects)
+        for (size_t c = 0; c < object.tracks.size(); ++c)
+        {
+            xml += "        <audioTrackUID UID=\"" + trackUidId (object.tracks[c]) + "\" sampleRate=\"" + std::to_string (programme.sampleRate)
+                + "\" bitDepth=\"" + std::to_string (programme.bitDepth) + "\">\n";
+            xml += "          <audioTrackFormatIDRef>" + object.pack.channels[c].trackFormatId() + "</audioTrackFormatIDRef>\n";
+            xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
+            xml += "        </audioTrackUID>\n";
+        }
+}
+
 std::string admXml (const AdmDescription& description, const AdmProgrammeFacts& programme)
 {
     const auto end = admTimecode (programme.lengthInFrames, programme.sampleRate);
@@ -122,15 +148,7 @@ std::string admXml (const AdmDescription& description, const AdmProgrammeFacts& 
     xml += "          <dialogue nonDialogueContentKind=\"1\">0</dialogue>\n";
     xml += "        </audioContent>\n";
 
-    for (const auto& object : description.objects)
-    {
-        xml += "        <audioObject audioObjectID=\"" + object.id + "\" audioObjectName=\"" + xmlEscaped (object.name)
-            + "\" start=\"00:00:00.00000\" duration=\"" + end + "\">\n";
-        xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
-        for (int track : object.tracks)
-            xml += "          <audioTrackUIDRef>" + trackUidId (track) + "</audioTrackUIDRef>\n";
-        xml += "        </audioObject>\n";
-    }
+    appendAudioObjects (xml, description, end);
 
     for (const auto& object : description.objects)
     {
@@ -141,15 +159,7 @@ std::string admXml (const AdmDescription& description, const AdmProgrammeFacts& 
                 channelFormats (xml, channel);
     }
 
-    for (const auto& object : description.objects)
-        for (size_t c = 0; c < object.tracks.size(); ++c)
-        {
-            xml += "        <audioTrackUID UID=\"" + trackUidId (object.tracks[c]) + "\" sampleRate=\"" + std::to_string (programme.sampleRate)
-                + "\" bitDepth=\"" + std::to_string (programme.bitDepth) + "\">\n";
-            xml += "          <audioTrackFormatIDRef>" + object.pack.channels[c].trackFormatId() + "</audioTrackFormatIDRef>\n";
-            xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
-            xml += "        </audioTrackUID>\n";
-        }
+    appendTrackUids (xml, description, programme);
 
     xml += "      </audioFormatExtended>\n    </format>\n  </coreMetadata>\n</ebuCoreMain>\n";
     return xml;

@@ -38,6 +38,13 @@ std::string xmlEscaped (const std::string& text);
 /** A time in the ADM's format, hh:mm:ss.zzzzz (ten-microsecond steps), from frames at a rate. */
 std::string admTimecode (std::uint64_t frames, std::uint32_t sampleRate);
 
+/** Every object as an audioObject that starts at zero and lasts until `end`, with its pack
+    and its tracks' UIDs. */
+void appendAudioObjects (std::string& xml, const AdmDescription& description, const std::string& end);
+
+/** Every track's audioTrackUID with the file's rate and depth, its track format and pack. */
+void appendTrackUids (std::string& xml, const AdmDescription& description, const AdmProgrammeFacts& programme);
+
 /** The axml document: one audioProgramme with one audioContent holding every object; each
     object's pack and track UIDs; the packs, channels, stream and track formats that the master
     defines itself (common definitions are referred to by ID only). */

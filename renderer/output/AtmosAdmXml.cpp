@@ -112,15 +112,7 @@ std::string atmosAdmXml (const AdmDescription& description, const AdmProgrammeFa
         xml += "        </audioContent>\n";
     }
 
-    for (const auto& object : description.objects)
-    {
-        xml += "        <audioObject audioObjectID=\"" + object.id + "\" audioObjectName=\"" + xmlEscaped (object.name)
-            + "\" start=\"00:00:00.00000\" duration=\"" + end + "\">\n";
-        xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
-        for (int track : object.tracks)
-            xml += "          <audioTrackUIDRef>" + trackUidId (track) + "</audioTrackUIDRef>\n";
-        xml += "        </audioObject>\n";
-    }
+    appendAudioObjects (xml, description, end);
 
     for (const auto& object : description.objects)
     {
@@ -138,15 +130,7 @@ std::string atmosAdmXml (const AdmDescription& description, const AdmProgrammeFa
         for (const auto& channel : object.pack.channels)
             streamAndTrackFormats (xml, object.pack, channel);
 
-    for (const auto& object : description.objects)
-        for (size_t c = 0; c < object.tracks.size(); ++c)
-        {
-            xml += "        <audioTrackUID UID=\"" + trackUidId (object.tracks[c]) + "\" sampleRate=\"" + std::to_string (programme.sampleRate)
-                + "\" bitDepth=\"" + std::to_string (programme.bitDepth) + "\">\n";
-            xml += "          <audioTrackFormatIDRef>" + object.pack.channels[c].trackFormatId() + "</audioTrackFormatIDRef>\n";
-            xml += "          <audioPackFormatIDRef>" + object.pack.id + "</audioPackFormatIDRef>\n";
-            xml += "        </audioTrackUID>\n";
-        }
+    appendTrackUids (xml, description, programme);
 
     xml += "      </audioFormatExtended>\n    </format>\n  </coreMetadata>\n</ebuCoreMain>\n";
     return xml;

@@ -22,9 +22,10 @@ trap cleanup EXIT
 export -n JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_COUNT 2> /dev/null || true
 unset JOB_COMPLETION_INDEX HALVANE_SHARD_COUNT SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_COUNT
 
-# One long programme to kill (4 minutes, about 2 s to render here), a short one to render after
-# it, and a catalogue of 4 jobs of 30 s.
-sox -n -r 48000 -b 16 -c 2 "$work/long.wav" synth 240 pinknoise gain -6 2> /dev/null
+# One long programme to kill (10 minutes, about 2 s to render here, so that the last kill still
+# lands mid-render on a machine twice as fast), a short one to render after it, and a catalogue
+# of 4 jobs of 30 s.
+sox -n -r 48000 -b 16 -c 2 "$work/long.wav" synth 600 pinknoise gain -6 2> /dev/null
 sox -n -r 48000 -b 16 -c 2 "$work/short.wav" synth 0.5 pinknoise gain -6 2> /dev/null
 make_catalogue "$work/catalogue" 4 30
 
@@ -34,10 +35,10 @@ filesystems=()
 mkdir -p "$work/local"
 if [ "$(id -u)" -eq 0 ]; then
   mkdir -p "$work/tmpfs" "$work/ext4"
-  if mount -t tmpfs -o size=512m halvane-test "$work/tmpfs"; then
+  if mount -t tmpfs -o size=1g halvane-test "$work/tmpfs"; then
     mounts+=("$work/tmpfs"); filesystems+=(tmpfs)
   else echo "NOTE: no tmpfs could be mounted here"; fi
-  truncate -s 512M "$work/ext4.img"
+  truncate -s 1G "$work/ext4.img"
   if mkfs.ext4 -q -F "$work/ext4.img" && mount -o loop "$work/ext4.img" "$work/ext4"; then
     mounts+=("$work/ext4"); filesystems+=(ext4)
   else echo "NOTE: no ext4 file system could be made here (loop devices?)"; fi
