@@ -65,8 +65,8 @@ using Lanes = double __attribute__ ((vector_size (KWeighting::lanes * sizeof (do
     latencies. The AVX2 clone multiplies and adds as the default one does (no FMA), so both
     give the same figures. */
 template <int banks>
-__attribute__ ((target_clones ("avx2", "default"))) void filterBanks (const KWeighting& k, const double* __restrict frames, int n,
-                                                                      KWeighting::Bank* memory, double* __restrict sums)
+[[gnu::always_inline]] inline void filterBanksOf (const KWeighting& k, const double* __restrict frames, int n, KWeighting::Bank* memory,
+                                                  double* __restrict sums)
 {
     constexpr auto count = static_cast<size_t> (banks);
     Lanes s1[count], s2[count], h1[count], h2[count], sum[count];
@@ -101,15 +101,21 @@ __attribute__ ((target_clones ("avx2", "default"))) void filterBanks (const KWei
         storeLanes (sums + b * KWeighting::lanes, loadLanes (sums + b * KWeighting::lanes) + sum[b]);
     }
 }
+/** One function with an AVX2 clone (clang clones no templates), the bank counts inlined in it. */
+__attribute__ ((target_clones ("avx2", "default"))) void filterBanks (const KWeighting& k, const double* __restrict frames, int n, int banks,
+                                                                      KWeighting::Bank* memory, double* __restrict sums)
+{
+    switch (banks)
+    {
+        case 1: filterBanksOf<1> (k, frames, n, memory, sums); break;
+        case 2: filterBanksOf<2> (k, frames, n, memory, sums); break;
+        default: filterBanksOf<KWeighting::maxBanks> (k, frames, n, memory, sums); break;
+    }
+}
 } // namespace
 
 void KWeighting::addSquares (const double* frames, int n, int banks, Bank* memory, double* sums) const
 {
-    switch (banks)
-    {
-        case 1: filterBanks<1> (*this, frames, n, memory, sums); break;
-        case 2: filterBanks<2> (*this, frames, n, memory, sums); break;
-        default: filterBanks<maxBanks> (*this, frames, n, memory, sums); break;
-    }
+    filterBanks (*this, frames, n, banks, memory, sums);
 }
 } // namespace hvup::render

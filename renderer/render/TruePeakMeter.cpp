@@ -85,7 +85,7 @@ constexpr int laneCount = static_cast<int> (sizeof (Lanes) / sizeof (float));
     FMA, so both round alike. The interpolated points lag by half the filter, which does not
     matter for a maximum. */
 template <int factor, int taps>
-__attribute__ ((target_clones ("avx2", "default"))) float blockPeak (const float* __restrict line, const float* __restrict coefficients, int n)
+[[gnu::always_inline]] inline float blockPeakOf (const float* __restrict line, const float* __restrict coefficients, int n)
 {
     constexpr int phases = factor - 1;
     Lanes lanePeaks {};
@@ -120,6 +120,13 @@ __attribute__ ((target_clones ("avx2", "default"))) float blockPeak (const float
     }
     return peak;
 }
+/** One function with an AVX2 clone (clang clones no templates), both factors inlined in it. */
+__attribute__ ((target_clones ("avx2", "default"))) float blockPeak (int factor, const float* __restrict line, const float* __restrict coefficients,
+                                                                     int n)
+{
+    return factor == 4 ? blockPeakOf<4, TruePeakMeter::tapsPerPhase> (line, coefficients, n)
+                         : blockPeakOf<2, TruePeakMeter::tapsPerPhase> (line, coefficients, n);
+}
 } // namespace
 
 TruePeakMeter::TruePeakMeter (int numChannels, unsigned sampleRate)
@@ -149,10 +156,7 @@ void TruePeakMeter::addBlock (int channel, const float* in, int n)
     float* line = lines[static_cast<size_t> (channel)].data();
     std::copy (in, in + n, line + historyLength);
     float& peak = channelPeaks[static_cast<size_t> (channel)];
-    if (factor == 4)
-        peak = std::max (peak, blockPeak<4, tapsPerPhase> (line, coefficients.data(), n));
-    else
-        peak = std::max (peak, blockPeak<2, tapsPerPhase> (line, coefficients.data(), n));
+    peak = std::max (peak, blockPeak (factor, line, coefficients.data(), n));
     std::copy (line + n, line + n + historyLength, line);
 }
 

@@ -26,12 +26,13 @@ public:
     /** How many points each original sample becomes: 4, or 2 from 96 kHz. */
     int oversampling() const { return factor; }
 
-private:
-    void addBlock (int channel, const float* in, int numFrames);
-
     // Each interpolated point is a weighted sum of the 16 samples around it: 8 before and 8
     // after, so each channel keeps the last 15 samples between blocks.
     static constexpr int tapsPerPhase = 16;
+
+private:
+    void addBlock (int channel, const float* in, int numFrames);
+
     static constexpr int historyLength = tapsPerPhase - 1;
     static constexpr int blockFrames = 1024;
 
