@@ -65,8 +65,9 @@ bool WorkerSummary::open (const juce::File& folder, const Shard& shard, juce::St
 {
     if (! folder.isDirectory())
     {
+        // Workers started together race to make the folder: one that lost the race finds it made.
         const auto created = folder.createDirectory();
-        if (created.failed())
+        if (created.failed() && ! folder.isDirectory())
         {
             error = folder.getFullPathName() + ": cannot create the summary folder: " + created.getErrorMessage();
             return false;
