@@ -15,8 +15,9 @@ done
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # HALVANE_BUILD_LOCK names another lock, for a run that holds the machine's lock itself (a
 # timed cold run of the whole test command, say).
-exec 9>"${HALVANE_BUILD_LOCK:-/tmp/halvane-build.lock}"
-flock 9
+source "$root/tools/build-lock.sh"
+exec 9>"$build_lock_file"
+build_lock_take 9
 mkdir -p "$dir"
 # New trees build with Ninja, which keeps both cores busy across targets; a tree made
 # earlier keeps the generator it was made with.

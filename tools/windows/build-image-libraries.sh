@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$dir/prefix
 mkdir -p "$prefix/lib" "$prefix/include" "$dir/build"
-lock=${HALVANE_BUILD_LOCK:-/tmp/halvane-build.lock}
+source "$root/tools/build-lock.sh"
 toolchain=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows/MinGWToolchain.cmake" -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev)
 
@@ -24,9 +24,9 @@ unpacked_source() {
 
 if [ ! -f "$prefix/lib/libpng16.a" ]; then
   png=$(unpacked_source libpng1.6)
-  flock "$lock" bash -c '
+  (exec 9>"$build_lock_file"; build_lock_take 9; bash -c '
     cmake -S "$1" -B "$2" "${@:4}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF > "$2.configure.log" &&
-    cmake --build "$2" -j2 --target png_static' _ "$png" "$dir/build/png" "$prefix" "${toolchain[@]}"
+    cmake --build "$2" -j2 --target png_static' _ "$png" "$dir/build/png" "$prefix" "${toolchain[@]}")
   cp "$png"/png.h "$png"/pngconf.h "$dir/build/png/pnglibconf.h" "$prefix/include/"
   cp "$dir/build/png/libpng16.a" "$prefix/lib/"
 fi
@@ -34,10 +34,10 @@ fi
 if [ ! -f "$prefix/lib/libjpeg.a" ]; then
   jpeg=$(unpacked_source libjpeg-turbo)
   # No SIMD: its assembler (nasm) is not on the machine, and the editor decodes no JPEG.
-  flock "$lock" bash -c '
+  (exec 9>"$build_lock_file"; build_lock_take 9; bash -c '
     cmake -S "$1" -B "$2" "${@:4}" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
       -DCMAKE_C_FLAGS="-include $3" > "$2.configure.log" &&
-    cmake --build "$2" -j2 --target jpeg-static' _ "$jpeg" "$dir/build/jpeg" "$root/cmake/windows/JpegBoolean.h" "${toolchain[@]}"
+    cmake --build "$2" -j2 --target jpeg-static' _ "$jpeg" "$dir/build/jpeg" "$root/cmake/windows/JpegBoolean.h" "${toolchain[@]}")
   # The framework's loader reads the library's internals too (it defines JPEG_INTERNALS).
   cp "$jpeg"/jpeglib.h "$jpeg"/jmorecfg.h "$jpeg"/jerror.h "$jpeg"/jpegint.h "$dir/build/jpeg/jconfig.h" "$prefix/include/"
   cp "$dir/build/jpeg/libjpeg.a" "$prefix/lib/"
