@@ -28,7 +28,10 @@ slurm_cluster_start() {
   slurmd_port=$(slurm_free_port)
   # No cgroup plug-ins (process tracking by the process tree), no accounting; one node reached on
   # the loopback address, with CPUS task slots (default 4) whatever the cores: a small array then
-  # runs at once instead of waiting for each slot's clean-up between tasks.
+  # runs at once instead of waiting for each slot's clean-up between tasks. Credentials last 10 s
+  # rather than 120: a requeued task is held back that long, until the node has forgotten the
+  # revoked credential of its earlier run (started sooner, the node refuses it and the task fails),
+  # and the whole queue is looked at every second, so that it starts once its time has come.
   cat > "$dir/slurm.conf" <<CONF
 ClusterName=halvane-test
 SlurmctldHost=$host(127.0.0.1)
@@ -38,7 +41,7 @@ SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
 CredType=cred/munge
-AuthInfo=socket=$dir/munge/socket
+AuthInfo=socket=$dir/munge/socket,cred_expire=10
 StateSaveLocation=$dir/state
 SlurmdSpoolDir=$dir/spool
 SlurmctldPidFile=$dir/slurmctld.pid
@@ -53,7 +56,7 @@ JobCompType=jobcomp/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 SchedulerType=sched/builtin
-SchedulerParameters=sched_min_interval=0
+SchedulerParameters=sched_min_interval=0,sched_interval=1
 MpiDefault=none
 SlurmdParameters=config_overrides
 ReturnToService=2

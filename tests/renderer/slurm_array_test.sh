@@ -57,10 +57,26 @@ submit() {
   sbatch --parsable --array=0-3 --cpus-per-task=1 --output="$dir/logs/%A_%a.log" --open-mode=append "$@" \
     "$work/array-task.sh" "$dir"
 }
+# array_states ID: the state of each of the array's tasks, one a line, from the controller's own
+# records (kept for MinJobAge after a task ends); fails when the controller does not answer.
+array_states() {
+  local records
+  records=$(scontrol -o show job "$1" 2> /dev/null) || return 1
+  [ -n "$records" ] || return 1
+  grep -o 'JobState=[A-Z_]*' <<< "$records" | cut -d= -f2
+}
+# wait_for_array ID: until every task of the array has ended for good. A query that fails or
+# answers nothing is asked again, never read as the end; a requeued task is pending, not ended.
 wait_for_array() {
-  local id=$1
-  for _ in $(seq 1200); do [ -z "$(squeue -h -j "$id" 2> /dev/null)" ] && return 0; sleep 0.1; done
-  fail "array $id did not end: $(squeue -j "$id")"
+  local id=$1 states
+  for _ in $(seq 1200); do
+    if states=$(array_states "$id") \
+      && ! grep -qvxE 'COMPLETED|CANCELLED|FAILED|TIMEOUT|NODE_FAIL|BOOT_FAIL|DEADLINE|OUT_OF_MEMORY' <<< "$states"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "array $id did not end: $(scontrol -o show job "$id" 2>&1 | grep -o 'JobId=[^ ]*\|JobState=[^ ]*\|Reason=[^ ]*' | paste -sd ' ' -)"
 }
 # until_rendering DIR TASK: waits until task TASK of the array in DIR has a render under way
 # (named partial files make it visible) and prints its process.
@@ -111,17 +127,22 @@ kill -KILL "$pid2"
 for _ in $(seq 100); do kill -0 "$pid2" 2> /dev/null || break; sleep 0.02; done
 left=$(ls -A "$work/faults/out" | grep -c -- "-$pid2-" || true)
 [ "$left" -ge 1 ] || fail "the SIGKILL left no partial file: it did not hit a render"
-# A requeued job is held back by a begin time a couple of minutes ahead; once it is pending
-# again, let it start as soon as it may.
-for _ in $(seq 300); do [ "$(squeue -h -j "${id}_0" -o %r 2> /dev/null)" = BeginTime ] && break; sleep 0.05; done
-scontrol update jobid="${id}_0" StartTime=now
+# A requeued job is held back by a begin time as far ahead as the cluster's credentials last
+# (10 s here), so that the node no longer holds the earlier run's revoked credential when it
+# starts again: it is pending for that reason, and then starts by itself.
+held=no
+for _ in $(seq 300); do
+  if scontrol -o show job "${id}_0" 2> /dev/null | grep -q 'JobState=PENDING Reason=BeginTime'; then held=yes; break; fi
+  sleep 0.05
+done
+[ "$held" = yes ] || fail "the requeued task was not held back by its begin time: $(scontrol -o show job "${id}_0" 2>&1 | grep -o 'JobState=[^ ]* Reason=[^ ]*')"
 wait_for_array "$id"
 for task in 0 1; do
   grep -q "interrupted; finished jobs are kept" "$work/faults/logs/${id}_$task.log" \
     || fail "task $task's renderer did not stop on SIGTERM: $(cat "$work/faults/logs/${id}_$task.log")"
 done
 starts=$(wc -l < "$work/faults/starts/0.all")
-[ "$starts" -ge 2 ] || fail "the requeued task did not start again"
+[ "$starts" -ge 2 ] || fail "the requeued task did not start again: $(scontrol -o show job "${id}_0" 2>&1 | grep -o 'JobState=[^ ]* Reason=[^ ]*')"
 [ ! -e "$work/faults/starts/overlaps" ] || fail "a requeued task started while its earlier run was still rendering"
 done_before=$(find "$work/faults/out" -name '*.wav' | wc -l)
 echo "after the faults: $done_before of 12 outputs; the killed renderer left $left partial file(s); the requeued task started $starts times, never beside itself"
