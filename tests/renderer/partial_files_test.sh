@@ -116,6 +116,8 @@ for mode in unnamed named; do
   for finished in 1 2; do
     "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null & pid=$!
     for _ in $(seq 400); do [ "$(sidecars "$dir")" -ge "$finished" ] && break; sleep 0.02; done
+    [ "$(sidecars "$dir")" -ge "$finished" ] || ! kill -0 "$pid" 2> /dev/null \
+      || fail "manifest $mode: job $finished had not finished after 8 s, so the kill would not land where it should"
     sleep 0.1
     ended=0
     kill -KILL "$pid" 2> /dev/null || ended=1
