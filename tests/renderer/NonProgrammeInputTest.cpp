@@ -309,5 +309,19 @@ TEST_F (RendererTest, APipeIsRefusedAtOnceWithOrWithoutAWriterAndASignalStillSto
         EXPECT_NE (err.find (": is a pipe: the renderer reads its input twice (length, then audio); give it a file\n"), std::string::npos) << err;
     }
 
-    EXPECT_EQ (folderContents(), (std::set<std::string> { "song.wav", "p.wav", "out.txt", "err.txt", "writer.err" }));
+    {
+        SCOPED_TRACE ("a pipe in a manifest");
+        // The job of the pipe fails at once (its input is fingerprinted before it renders,
+        // too); the other job renders.
+        juce::File (path ("jobs.csv")).replaceWithText ("input,output\nsong.wav,out/song-714.wav\np.wav,out/p-714.wav\n");
+        BoundedRun renderer ({ HALVANE_UPMIX_PROGRAM, "--manifest", path ("jobs.csv"), "--quiet", "--jobs", "1" }, path ("out.txt"), path ("err.txt"));
+        ASSERT_TRUE (renderer.started());
+        const auto status = renderer.waitAtMost (promptly);
+        ASSERT_TRUE (status.has_value()) << "still running after " << promptly.count() << " s";
+        EXPECT_EQ (exitCodeOf (*status), 1);
+        EXPECT_EQ (ownErrorOutput (readText (path ("err.txt"))), refusal);
+        EXPECT_EQ (folderContents ("out"), (std::set<std::string> { "song-714.wav", "song-714.wav.json" }));
+    }
+
+    EXPECT_EQ (folderContents(), (std::set<std::string> { "song.wav", "p.wav", "out.txt", "err.txt", "writer.err", "jobs.csv", "out" }));
 }
