@@ -146,7 +146,9 @@ TEST_F (RendererTest, DigitalSilenceRendersButWarnsWhereAProgrammeAsQuietPasses)
         const auto input = writeInput (std::string (c.name) + ".wav", c.audio, 48000.0);
         const auto output = path (std::string (c.name) + "-714.wav");
         const auto report = path (std::string (c.name) + ".json");
-        const auto run = render (quote (input) + " -o " + quote (output) + " --report " + quote (report) + " --preset 'Broadcast Safe' --set 'lfeMode=Parallel Send'");
+        const auto page = path (std::string (c.name) + ".html");
+        const auto run = render (quote (input) + " -o " + quote (output) + " --report " + quote (report) + " --report-html " + quote (page)
+                                 + " --preset 'Broadcast Safe' --set 'lfeMode=Parallel Send'");
         ASSERT_EQ (run.exitCode, 0) << run.err;
 
         const std::string warning = "the input is digital silence";
@@ -159,12 +161,14 @@ TEST_F (RendererTest, DigitalSilenceRendersButWarnsWhereAProgrammeAsQuietPasses)
             ASSERT_NE (summary["warnings"].getArray(), nullptr);
             EXPECT_TRUE (summary["warnings"].getArray()->contains (juce::var ("the input is digital silence (every sample is zero)")))
                 << juce::JSON::toString (summary["warnings"]);
+            EXPECT_NE (readText (page).find (warning), std::string::npos);
         }
         else
         {
             EXPECT_NE (run.out.find ("APPLE QC PASS"), std::string::npos) << run.out;
             EXPECT_EQ (run.out.find (warning), std::string::npos) << run.out;
             EXPECT_EQ (summary["verdict"].toString(), juce::String ("APPLE QC PASS"));
+            EXPECT_EQ (readText (page).find (warning), std::string::npos);
         }
 
         // The render itself is written in full, as sox reads it: silence in, silence out.
@@ -255,10 +259,10 @@ TEST_F (RendererTest, APipeIsRefusedAtOnceWithOrWithoutAWriterAndASignalStillSto
     {
         const char* name;
         bool writer;
-        bool terminate; // SIGTERM as soon as the renderer catches it
+        int signal; // sent as soon as the renderer catches it; 0 for none
     };
-    for (const auto& c : { PipeCase { "a writer", true, false }, PipeCase { "no writer", false, false },
-                           PipeCase { "a writer and SIGTERM", true, true }, PipeCase { "no writer and SIGTERM", false, true } })
+    for (const auto& c : { PipeCase { "a writer", true, 0 }, PipeCase { "no writer", false, 0 }, PipeCase { "a writer and SIGTERM", true, SIGTERM },
+                           PipeCase { "no writer and SIGTERM", false, SIGTERM }, PipeCase { "no writer and SIGINT", false, SIGINT } })
     {
         SCOPED_TRACE (c.name);
         // A writer waits in its open() for a reader, and gets SIGPIPE once the renderer lets
@@ -271,14 +275,14 @@ TEST_F (RendererTest, APipeIsRefusedAtOnceWithOrWithoutAWriterAndASignalStillSto
         }
         BoundedRun renderer ({ HALVANE_UPMIX_PROGRAM, fifo, "-o", path ("x.wav") }, path ("out.txt"), path ("err.txt"));
         ASSERT_TRUE (renderer.started());
-        // Before its handler is installed, SIGTERM would simply end the renderer: too easy.
-        if (c.terminate && renderer.waitUntilCatching (SIGTERM, promptly))
-            renderer.signal (SIGTERM);
+        // Before its handler is installed, the signal would simply end the renderer: too easy.
+        if (c.signal != 0 && renderer.waitUntilCatching (c.signal, promptly))
+            renderer.signal (c.signal);
 
         const auto status = renderer.waitAtMost (promptly);
         ASSERT_TRUE (status.has_value()) << "still running after " << promptly.count() << " s";
         const auto err = ownErrorOutput (readText (path ("err.txt")));
-        if (c.terminate && exitCodeOf (*status) == 130)
+        if (c.signal != 0 && exitCodeOf (*status) == 130)
         {
             // The signal came before the refusal, at start-up.
             EXPECT_NE (err.find ("interrupted"), std::string::npos) << err;
