@@ -11,6 +11,11 @@ namespace hvup::render
 {
 namespace
 {
+juce::String cannotBeRead()
+{
+    return "cannot be read (" + juce::String (std::strerror (errno)) + ")";
+}
+
 /** What a file that is not a regular file is, as the refusal names it. */
 juce::String whatItIs (mode_t mode)
 {
@@ -55,14 +60,14 @@ InputDescriptor openRegularFile (const juce::File& file, juce::String& error)
     InputDescriptor opened (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (! opened.isOpen())
     {
-        error = "cannot be read (" + juce::String (std::strerror (errno)) + ")";
+        error = cannotBeRead();
         return {};
     }
     struct stat status
     {};
     if (::fstat (opened.get(), &status) != 0)
     {
-        error = "cannot be read (" + juce::String (std::strerror (errno)) + ")";
+        error = cannotBeRead();
         return {};
     }
     if (! S_ISREG (status.st_mode))
@@ -70,11 +75,11 @@ InputDescriptor openRegularFile (const juce::File& file, juce::String& error)
         error = whatItIs (status.st_mode) + ": the renderer reads its input twice (length, then audio); give it a file";
         return {};
     }
-    // Reads of a regular file never wait on O_NONBLOCK, but libsndfile gets a plain descriptor.
+    // O_NONBLOCK means nothing to a regular file's reads; libsndfile gets a plain descriptor.
     const int flags = ::fcntl (opened.get(), F_GETFL);
     if (flags < 0 || ::fcntl (opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
     {
-        error = "cannot be read (" + juce::String (std::strerror (errno)) + ")";
+        error = cannotBeRead();
         return {};
     }
     return opened;
