@@ -1,6 +1,7 @@
 #include "renderer/catalogue/Sidecar.h"
 
 #include "renderer/cli/BatchRender.h"
+#include "renderer/input/InputDescriptor.h"
 #include "renderer/output/PendingOutput.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -50,6 +51,9 @@ bool writeTextAtomically (const juce::File& target, const juce::String& text, ju
 
 bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, juce::String& error)
 {
+    // A pipe would block the open below; it is refused, as the render refuses it.
+    if (! openRegularFile (input, error).isOpen())
+        return false;
     juce::FileInputStream stream (input);
     if (! stream.openedOk())
     {

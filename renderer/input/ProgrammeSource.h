@@ -35,12 +35,14 @@ struct InputInfo
 
 /** Opens an input file through libsndfile (SoundFileInput.cpp): WAV (8/16/24/32-bit integer,
     32/64-bit float, WAVE_FORMAT_EXTENSIBLE), RF64, W64, AIFF/AIFC, FLAC, Ogg Vorbis, Opus, MP3
-    and CAF. Only what the upmix can take passes: mono or stereo, a positive sample rate, as
-    much audio as the header announces, samples read as what the file declares (a W64 file of
-    32-bit float samples in a WAVE_FORMAT_EXTENSIBLE header, which libsndfile takes for
-    integers, is read as float). On failure, returns null and sets `error` to the cause
-    in one line, without the file name ("3 channels; ...", "truncated: header announces N
-    frames, file holds M", "unsupported: ..."). */
+    and CAF. Only what the upmix can take passes: a regular file (not a pipe or a device; see
+    openRegularFile), mono or stereo, a positive sample rate, at least one frame, as much audio
+    as the header announces, samples read as what the file declares (a W64 file of 32-bit
+    float samples in a WAVE_FORMAT_EXTENSIBLE header, which libsndfile takes for integers, is
+    read as float). On failure, returns null and sets `error` to the cause in one line,
+    without the file name ("3 channels; ...", "truncated: header announces N frames, file
+    holds M", "unsupported: ..."). A read fails at the first NaN or infinite sample, with
+    its place in readError(). */
 std::unique_ptr<ProgrammeSource> openInputFile (const juce::File& file, juce::String& error);
 
 /** The same checks, keeping only the header facts (so a long batch keeps no files open). */

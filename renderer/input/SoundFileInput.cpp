@@ -1,6 +1,8 @@
 #include "renderer/input/ProgrammeSource.h"
 
 #include "renderer/input/AnnouncedLength.h"
+#include "renderer/input/InputDescriptor.h"
+#include "renderer/input/NonFiniteSamples.h"
 #include "renderer/input/W64SampleFormat.h"
 
 #include <sndfile.h>
@@ -88,6 +90,7 @@ juce::String containerGuess (const juce::File& file)
 
 struct OpenedFile
 {
+    InputDescriptor descriptor; // closed after the handle that reads it
     SndfilePtr handle;
     SF_INFO info {};
     bool floatBitsAsIntegers = false; // 32-bit float samples that libsndfile takes for integers
@@ -139,7 +142,10 @@ OpenedFile openChecked (const juce::File& file, juce::String& error)
         return opened;
     }
 
-    SndfilePtr handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &opened.info));
+    auto descriptor = openRegularFile (file, error);
+    if (! descriptor.isOpen())
+        return opened;
+    SndfilePtr handle (sf_open_fd (descriptor.get(), SFM_READ, &opened.info, SF_FALSE));
     if (handle == nullptr)
     {
         const int code = sf_error (nullptr);
@@ -177,9 +183,16 @@ OpenedFile openChecked (const juce::File& file, juce::String& error)
             return opened;
         }
 
+    if (info.frames == 0)
+    {
+        error = "holds no audio (0 frames)";
+        return opened;
+    }
+
     if (! checkW64SampleFormat (file, opened, error))
         return opened;
 
+    opened.descriptor = std::move (descriptor);
     opened.handle = std::move (handle);
     return opened;
 }
@@ -222,11 +235,17 @@ public:
         {
             got = sf_readf_float (file.handle.get(), interleaved.data(), numSamples);
         }
+        const auto firstFrame = position;
         position += got;
         if (got < numSamples)
         {
             // A compressed file (FLAC, say) whose stream ends before its header's length.
             lastError = truncationText (file.info.frames, position);
+            return false;
+        }
+        if (const auto bad = findNonFiniteSample (interleaved.data(), numSamples, channels, firstFrame))
+        {
+            lastError = nonFiniteSampleText (*bad, channels, sampleRate());
             return false;
         }
 

@@ -83,6 +83,15 @@ void QcCollector::addBlock (const float* const* channels, int numSamples, const 
     position += numSamples;
 }
 
+void QcCollector::addInput (const float* const* channels, int numChannels, int numSamples)
+{
+    for (int c = 0; c < numChannels && numSamples > 0; ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], numSamples);
+        inputPeak = std::max ({ inputPeak, -range.getStart(), range.getEnd() });
+    }
+}
+
 QcSummary QcCollector::finish()
 {
     summary.peakDb.clear();
@@ -96,6 +105,9 @@ QcSummary QcCollector::finish()
         for (auto& peak : second.peakDb)
             peak = peakToDb (peak);
 
+    // Digital silence passes the meters, which hold their start values; it is no programme.
+    if (inputPeak == 0.0f)
+        summary.warnings.add ("the input is digital silence (every sample is zero)");
     if (! summary.worst.qcPass)
     {
         int failedSeconds = 0;

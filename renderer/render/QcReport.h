@@ -55,6 +55,11 @@ public:
         `readings` and `inputClip` are what the processor published after that block. */
     void addBlock (const float* const* channels, int numSamples, const QcReadings& readings, bool inputClip);
 
+    /** The input's samples that went into the render, to tell a programme from digital
+        silence, which the plug-in's meters cannot: in silence they hold their start values,
+        which pass. */
+    void addInput (const float* const* channels, int numChannels, int numSamples);
+
     QcSummary finish();
 
 private:
@@ -62,6 +67,7 @@ private:
     double sampleRate;
     juce::int64 position = 0;
     std::vector<float> peaks;
+    float inputPeak = 0.0f;
 };
 
 /** The QC readings that the processor published after its last block. */

@@ -528,6 +528,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
                 return false;
             }
         }
+        qc.addInput (chunk.input.getArrayOfReadPointers(), chunk.input.getNumChannels(), chunk.numSamples);
         std::vector<const float*> pointers (static_cast<size_t> (plan.channelNames.size()));
         int offset = 0;
         for (const auto& block : chunk.blocks)

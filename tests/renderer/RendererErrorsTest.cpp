@@ -3,6 +3,7 @@
 #include "RendererHarness.h"
 
 #include <algorithm>
+#include <limits>
 #include <unistd.h>
 
 using namespace rendertest;
@@ -68,6 +69,15 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         juce::File (path (name)).deleteFile();
     }
 
+    // Input that is not programme: no frames at all (as sox counts them), and a float file
+    // with a burst of NaN in its second half, found while the outputs are being written.
+    const auto empty = writeInput ("empty.wav", juce::AudioBuffer<float> (2, 0), 48000.0);
+    ASSERT_EQ (runShell ("soxi -s " + quote (empty)).out, "0\n");
+    auto withNan = makeProgramme (2, 48000, 48000.0);
+    for (int i = 36000; i < 36480; ++i)
+        withNan.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+    writeInput ("nan.wav", withNan, 48000.0);
+
     // A folder the renderer may not write in. Root may write anywhere, so as root the
     // renderer runs as "nobody" for this case.
     juce::File (path ("locked")).createDirectory();
@@ -85,6 +95,9 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "truncated RF64", quote (path ("truncated.rf64")) + " -o " + quote (path ("out.wav")), { path ("truncated.rf64"), "truncated: header announces 48000 frames, file holds " } },
         { "truncated W64", quote (path ("truncated.w64")) + " -o " + quote (path ("out.wav")), { path ("truncated.w64"), "truncated: header announces 48000 frames, file holds " } },
         { "truncated FLAC", quote (path ("truncated.flac")) + " -o " + quote (path ("out.wav")), { path ("truncated.flac"), "truncated: header announces 48000 frames, file holds " } },
+        { "0 frames", quote (empty) + " -o " + quote (path ("out.wav")), { empty, "holds no audio (0 frames)" } },
+        { "NaN burst", quote (path ("nan.wav")) + " -o " + quote (path ("out.wav")), { path ("nan.wav"), "non-finite sample (NaN) at 0.750 s (sample 36000), channel 1 of 2", "no output written" } },
+        { "a character device", "/dev/null -o " + quote (path ("out.wav")), { "/dev/null: is a character device", "give it a file" } },
         { "unknown ID", in + " -o " + quote (path ("out.wav")) + " --set loudness=3", { "--set loudness=3", "unknown parameter ID", "separation, transientSens" } },
         { "out-of-range value", in + " -o " + quote (path ("out.wav")) + " --set outputGain=13", { "--set outputGain=13", "out of range", "-24 to 12 dB" } },
         { "unknown choice", in + " -o " + quote (path ("out.wav")) + " --set centerMode=Surround", { "--set centerMode=Surround", "unknown choice", "Music, Discrete, Composite" } },
