@@ -619,7 +619,8 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     if (! measured.ok)
         return measured;
     const auto plan = planNormalisation (*request.normalisation, measured.outputLoudness,
-                                         measured.programmeLoudness.has_value() ? &*measured.programmeLoudness : nullptr);
+                                         measured.programmeLoudness.has_value() ? &*measured.programmeLoudness : nullptr,
+                                         writesStoreMaster (request) ? &storeLoudnessCeilings : nullptr);
     if (! plan.ok)
     {
         measured.ok = false;
