@@ -1,5 +1,7 @@
 #include "renderer/render/Normalisation.h"
 
+#include "renderer/render/LimitFigures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,47 +12,59 @@ namespace
 {
 const char* const outputNames[] = { "the bed", "the direct stem", "the ambience stem", "the LFE stem" };
 
-juce::String oneDecimal (double value)
+juce::String figure (double value)
 {
-    return juce::String (value, 1);
+    return limitFigureText (value);
+}
+
+/** The output whose true peak is highest: the one that meets a true-peak limit first. */
+size_t loudestPeak (const std::vector<LoudnessFigures>& outputs)
+{
+    size_t worst = 0;
+    for (size_t i = 1; i < outputs.size(); ++i)
+        if (outputs[i].truePeakDbtpOverall > outputs[worst].truePeakDbtpOverall)
+            worst = i;
+    return worst;
 }
 } // namespace
 
 NormalisationPlan planNormalisation (const NormalisationRequest& request, const std::vector<LoudnessFigures>& outputs,
-                                     const LoudnessFigures* programme)
+                                     const LoudnessFigures* programme, const LoudnessCeilings* ceilings)
 {
     NormalisationPlan plan;
     const auto& bed = programme != nullptr ? *programme : outputs.front();
     if (! std::isfinite (bed.integratedLufs))
     {
         plan.error = juce::String (programme != nullptr ? "the programme" : "the bed")
-            + " is silent (no integrated loudness), so it cannot be normalised to " + oneDecimal (request.targetLufs) + " LUFS";
+            + " is silent (no integrated loudness), so it cannot be normalised to " + figure (request.targetLufs) + " LUFS";
         return plan;
     }
     plan.gainDb = request.targetLufs - bed.integratedLufs;
 
-    // The output whose true peak would rise furthest above the limit.
-    size_t worst = 0;
-    double worstOvershoot = -std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < outputs.size(); ++i)
+    // A store master keeps to the stores' true-peak ceiling where it is below the request's limit.
+    const bool storePeakCeiling = ceilings != nullptr && ceilings->truePeakDbtp < request.truePeakMaxDbtp;
+    const double peakLimit = storePeakCeiling ? ceilings->truePeakDbtp : request.truePeakMaxDbtp;
+    const auto& peaked = outputs[loudestPeak (outputs)];
+    const double peakAtTarget = peaked.truePeakDbtpOverall + plan.gainDb;
+
+    // Rounded down to a tenth, so that the suggested target does fit.
+    const double highestForPeaks = std::floor ((request.targetLufs - (peakAtTarget - peakLimit)) * 10.0) / 10.0;
+    const double highestTarget = ceilings != nullptr ? std::min (highestForPeaks, ceilings->integratedLufs) : highestForPeaks;
+
+    if (ceilings != nullptr && aboveLimit (request.targetLufs, ceilings->integratedLufs))
     {
-        const double overshoot = outputs[i].truePeakDbtpOverall + plan.gainDb - request.truePeakMaxDbtp;
-        if (overshoot > worstOvershoot)
-        {
-            worstOvershoot = overshoot;
-            worst = i;
-        }
+        plan.error = "a target of " + figure (request.targetLufs) + " LUFS is above the stores' " + figure (ceilings->integratedLufs)
+            + " LUFS ceiling for a store master's integrated loudness; the highest target that fits is " + figure (highestTarget) + " LUFS"
+            + (highestForPeaks < ceilings->integratedLufs ? " (there the true peak reaches the " + figure (peakLimit) + " dBTP limit)" : juce::String())
+            + "; nothing written";
+        return plan;
     }
-    if (worstOvershoot > 0.0)
+    if (aboveLimit (peakAtTarget, peakLimit))
     {
-        // Rounded down to a tenth, so that the suggested target does fit.
-        const double highestTarget = std::floor ((request.targetLufs - worstOvershoot) * 10.0) / 10.0;
-        const auto& peaked = outputs[worst];
-        plan.error = "true peak would reach " + oneDecimal (peaked.truePeakDbtpOverall + plan.gainDb) + " dBTP in "
-            + outputNames[std::min<size_t> (worst, 3)] + " at " + oneDecimal (request.targetLufs) + " LUFS (measured "
-            + oneDecimal (peaked.truePeakDbtpOverall) + " dBTP at " + oneDecimal (bed.integratedLufs)
-            + " LUFS), above the true-peak limit of " + oneDecimal (request.truePeakMaxDbtp)
-            + " dBTP; the highest target that fits is " + oneDecimal (highestTarget) + " LUFS; nothing written";
+        plan.error = "true peak would reach " + figure (peakAtTarget) + " dBTP in " + outputNames[std::min<size_t> (loudestPeak (outputs), 3)] + " at "
+            + figure (request.targetLufs) + " LUFS (measured " + figure (peaked.truePeakDbtpOverall) + " dBTP at " + figure (bed.integratedLufs)
+            + " LUFS), above " + (storePeakCeiling ? "the stores' true-peak ceiling of " : "the true-peak limit of ") + figure (peakLimit)
+            + " dBTP; the highest target that fits is " + figure (highestTarget) + " LUFS; nothing written";
         return plan;
     }
     plan.ok = true;

@@ -5,6 +5,7 @@
 #include "renderer/output/AtmosMaster.h"
 #include "renderer/output/BedFileChannels.h"
 #include "renderer/render/ChunkPipeline.h"
+#include "renderer/render/HostBlocks.h"
 #include "renderer/render/Interrupt.h"
 #include "renderer/render/LoudnessMeter.h"
 #include "renderer/output/PendingOutput.h"
@@ -353,18 +354,17 @@ bool completeAdmChunks (OutputFile& bed, const RenderRequest& request, const Ren
 /** Renders the whole input chunk by chunk into the pipeline's slots and hands each chunk on
     to the writing and measuring threads; false, with the reason in the result, if reading
     fails or the render is interrupted. */
-bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, const OutputPlan& plan,
+bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, const OutputPlan& plan, const HostBlocks& blocks,
                    ChunkPipeline<RenderedChunk>& pipeline, RenderResult& result)
 {
     const int inputChannels = source.numChannels();
     const int bufferChannels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
-    const int chunkCapacity = hostBlockSize * blocksPerRead;
-    juce::AudioBuffer<float> scratch (bufferChannels, hostBlockSize);
+    juce::AudioBuffer<float> scratch (bufferChannels, blocks.maximumSize());
     std::vector<float*> channelPointers (static_cast<size_t> (bufferChannels));
     juce::MidiBuffer midi;
 
     const juce::int64 length = source.lengthInSamples();
-    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunkCapacity)
+    for (juce::int64 firstBlock = 0; blocks.start (firstBlock) < length; firstBlock += blocksPerRead)
     {
         if (interrupted())
         {
@@ -377,7 +377,8 @@ bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, c
         if (chunk == nullptr)
             break; // the writer stopped; its error is reported by the caller
 
-        const auto chunkLength = static_cast<int> (std::min<juce::int64> (chunkCapacity, length - chunkStart));
+        const auto chunkStart = blocks.start (firstBlock);
+        const auto chunkLength = static_cast<int> (std::min (blocks.start (firstBlock + blocksPerRead), length) - chunkStart);
         auto& input = chunk->input;
         if (! source.read (input, chunkStart, chunkLength))
         {
@@ -386,9 +387,10 @@ bool renderChunks (BrellwickHalvaneUpmixProcessor& p, ProgrammeSource& source, c
         }
 
         chunk->blocks.clear();
-        for (int offset = 0; offset < chunkLength; offset += hostBlockSize)
+        for (auto index = firstBlock; blocks.start (index) < chunkStart + chunkLength; ++index)
         {
-            const int n = std::min (hostBlockSize, chunkLength - offset);
+            const auto offset = static_cast<int> (blocks.start (index) - chunkStart);
+            const int n = static_cast<int> (std::min (blocks.start (index + 1), chunkStart + chunkLength) - blocks.start (index));
 
             // The processor renders straight into the chunk: each buffer channel that a
             // file takes points at that file's channel; the others use scratch memory.
@@ -470,7 +472,8 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
         return result;
     }
     const double rate = source->sampleRate();
-    processor->prepareToPlay (rate, hostBlockSize);
+    const HostBlocks blocks (rate);
+    processor->prepareToPlay (rate, blocks.maximumSize());
 
     auto& p = *processor;
     auto plan = planOutputs (p, request);
@@ -485,7 +488,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
 
     QcCollector qc (plan.channelNames, rate, stems && request.monitor == engine::MonitorMode::bed);
     const int inputChannels = source->numChannels();
-    const int chunkCapacity = hostBlockSize * blocksPerRead;
+    const int chunkCapacity = blocks.maximumSize() * blocksPerRead;
 
     std::vector<RenderedChunk> slots (chunkSlots);
     for (auto& slot : slots)
@@ -555,7 +558,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
             stages.push_back ([&loudness] (RenderedChunk& chunk) { return loudness.measureBedPeaks (chunk); });
         }
         ChunkPipeline<RenderedChunk> pipeline (slots, std::move (stages));
-        if (! renderChunks (p, *source, plan, pipeline, result))
+        if (! renderChunks (p, *source, plan, blocks, pipeline, result))
             return result;
         if (! pipeline.finish())
         {
@@ -617,7 +620,8 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     if (! measured.ok)
         return measured;
     const auto plan = planNormalisation (*request.normalisation, measured.outputLoudness,
-                                         measured.programmeLoudness.has_value() ? &*measured.programmeLoudness : nullptr);
+                                         measured.programmeLoudness.has_value() ? &*measured.programmeLoudness : nullptr,
+                                         writesStoreMaster (request) ? &storeLoudnessCeilings : nullptr);
     if (! plan.ok)
     {
         measured.ok = false;

@@ -14,9 +14,6 @@
 
 namespace hvup::render
 {
-/** The block size the renderer plays the processor with, as a DAW would. */
-inline constexpr int hostBlockSize = 512;
-
 /** The files one render writes. */
 struct RenderTargets
 {

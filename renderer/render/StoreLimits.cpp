@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "renderer/output/AtmosMaster.h"
+#include "renderer/render/LimitFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +44,11 @@ std::vector<std::string> storeLimitViolations (const StoreMasterFacts& facts)
     // The figures as the report and the axml print them, to the hundredth: a master brought to
     // exactly -18 by --loudness-target is not refused for a rounding error. Silence measures
     // -inf: nothing to deliver, but nothing over a ceiling either.
-    auto hundredths = [] (double value) { return std::round (value * 100.0) / 100.0; };
-    if (hundredths (facts.integratedLufs) > storeMaxIntegratedLufs)
-        violations.push_back ("integrated loudness " + figure (facts.integratedLufs) + " LKFS is above the stores' " + figure (storeMaxIntegratedLufs)
-                              + " LKFS ceiling (--loudness-target -18 or lower brings it down)");
-    if (hundredths (facts.truePeakDbtp) > storeMaxTruePeakDbtp)
-        violations.push_back ("true peak " + figure (facts.truePeakDbtp) + " dBTP is above the stores' " + figure (storeMaxTruePeakDbtp)
+    if (aboveLimit (facts.integratedLufs, storeMaxIntegratedLufs))
+        violations.push_back ("integrated loudness " + limitFigureText (facts.integratedLufs) + " LKFS is above the stores' "
+                              + limitFigureText (storeMaxIntegratedLufs) + " LKFS ceiling (--loudness-target -18 or lower brings it down)");
+    if (aboveLimit (facts.truePeakDbtp, storeMaxTruePeakDbtp))
+        violations.push_back ("true peak " + limitFigureText (facts.truePeakDbtp) + " dBTP is above the stores' " + limitFigureText (storeMaxTruePeakDbtp)
                               + " dBTP ceiling (a lower --loudness-target brings it down)");
     if (facts.tracks > atmosMaxTracks)
         violations.push_back (std::to_string (facts.tracks) + " tracks; the profile allows " + std::to_string (atmosMaxTracks));

@@ -4,6 +4,7 @@
 
 #include "renderer/output/AdmMaster.h"
 #include "renderer/render/LoudnessMeter.h"
+#include "renderer/render/Normalisation.h"
 #include "renderer/render/ParameterSettings.h"
 
 #include <string>
@@ -14,6 +15,7 @@ namespace hvup::render
 /** The stores' ceilings: integrated loudness and true peak of the whole programme. */
 inline constexpr double storeMaxIntegratedLufs = -18.0;
 inline constexpr double storeMaxTruePeakDbtp = -1.0;
+inline constexpr LoudnessCeilings storeLoudnessCeilings { storeMaxIntegratedLufs, storeMaxTruePeakDbtp };
 
 /** The band the stores want the LFE kept to: a low-pass whose cut-off lies at or below the
     band's top, steep enough that one octave above the top it is at least as far down as a
@@ -34,8 +36,9 @@ struct StoreMasterFacts
 
 StoreMasterFacts storeMasterFacts (const AdmDescription& description, std::uint32_t sampleRate, int bitDepth, const LoudnessFigures& programme);
 
-/** Each limit the master breaks (loudness and true peak as rounded to the hundredth), in one line each ("integrated loudness -16.2 LKFS is above
-    the stores' -18.0 LKFS ceiling; ..."); empty when it may be delivered. */
+/** Each limit the master breaks (loudness and true peak checked and printed to the hundredth),
+    in one line each ("integrated loudness -16.23 LKFS is above the stores' -18.0 LKFS ceiling
+    ..."); empty when it may be delivered. */
 std::vector<std::string> storeLimitViolations (const StoreMasterFacts& facts);
 
 /** How far the LFE low-pass falls one octave above the stores' band, in dB (negative), for a

@@ -208,8 +208,11 @@ TEST (StoreLimits, EachCeilingRefusesOnItsOwn)
         const char* violation;
     };
     const Case cases[] {
-        { "loud", [] (StoreMasterFacts& f) { f.integratedLufs = -17.994; }, "integrated loudness -18.0 LKFS is above the stores' -18.0 LKFS" },
+        // A figure over a ceiling by a hundredth prints as more than the ceiling.
+        { "loud", [] (StoreMasterFacts& f) { f.integratedLufs = -17.994; }, "integrated loudness -17.99 LKFS is above the stores' -18.0 LKFS" },
+        { "louder", [] (StoreMasterFacts& f) { f.integratedLufs = -16.2; }, "integrated loudness -16.2 LKFS is above the stores' -18.0 LKFS" },
         { "peaks", [] (StoreMasterFacts& f) { f.truePeakDbtp = -0.9; }, "true peak -0.9 dBTP is above the stores' -1.0 dBTP" },
+        { "peaks by a hundredth", [] (StoreMasterFacts& f) { f.truePeakDbtp = -0.994; }, "true peak -0.99 dBTP is above the stores' -1.0 dBTP" },
         { "tracks", [] (StoreMasterFacts& f) { f.tracks = 129; }, "129 tracks" },
         { "objects", [] (StoreMasterFacts& f) { f.objects = 119; }, "119 objects" },
         { "bed", [] (StoreMasterFacts& f) { f.bedChannels = 12; }, "a bed of 12 channels" },

@@ -31,7 +31,9 @@ std::set<std::string> renderedOutputs (const std::string& out)
 TEST_F (CatalogueTest, FourWorkersAtOnceRenderEveryGoodJobOnceAndEqualSingleRenders)
 {
     const int badJob = 7;
-    const auto lines = makeCatalogue (12, badJob);
+    auto lines = makeCatalogue (12, badJob);
+    // One job turned up until it clips, so that the catalogue report has a QC warning to list.
+    lines[0].outputGain = "12 dB";
     const auto manifest = writeManifest (lines);
 
     std::string command;

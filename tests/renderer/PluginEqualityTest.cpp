@@ -17,7 +17,7 @@ namespace
 {
 using Set = juce::AudioChannelSet;
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;    // the renderer's block size
+constexpr int blockSize = 512;    // the renderer's block size at 48 kHz
 constexpr int numSamples = 72000; // ends in a partial block
 
 juce::File builtBundle()

@@ -5,8 +5,10 @@
 #include "AtmosProfileCheck.h"
 #include "CatalogueHarness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <regex>
 
 using namespace rendertest;
 
@@ -162,6 +164,63 @@ TEST_F (RendererTest, AMasterAboveTheStoresCeilingsIsRefusedAndALoudnessTargetMe
     const double reRender = std::stod (measured.out.substr (at + 2));
     std::cout << "store master: " << number (bed["integratedLufs"]) << " LKFS as written, " << reRender << " LKFS as a 5.1 re-render" << std::endl;
     EXPECT_NEAR (reRender, -18.0, 1.0);
+}
+
+TEST_F (RendererTest, ATargetTheStoresWouldRefuseIsRefusedWithAHighestTargetThatTheyTake)
+{
+    // The loud programme of the test above, and one that peaks far above its loudness: a quiet
+    // bed of noise with a full-scale click every half second.
+    writeProgramme ("loud.wav", 2, 96000, 48000.0);
+    auto peaky = quietProgramme (96000, 48000.0);
+    peaky.applyGain (0.1f);
+    for (int click = 100; click < peaky.getNumSamples(); click += 24000)
+        for (int c = 0; c < 2; ++c)
+            peaky.setSample (c, click, 0.95f);
+    writeInput ("peaky.wav", peaky, 48000.0);
+
+    struct Case
+    {
+        const char* name;
+        const char* input;
+        std::string target, options;
+        std::vector<std::string> messageParts;
+    };
+    const Case cases[] {
+        { "far above the ceiling", "loud.wav", "-5", "", { "a target of -5.0 LUFS is above the stores' -18.0 LUFS ceiling", "the highest target that fits is -18.0 LUFS;" } },
+        { "a hundredth above the ceiling", "loud.wav", "-17.99", "", { "a target of -17.99 LUFS is above the stores' -18.0 LUFS ceiling" } },
+        { "above the ceiling, with a lower true-peak limit", "loud.wav", "-5", " --true-peak-max -12", { "a target of -5.0 LUFS is above the stores' -18.0 LUFS ceiling", "(there the true peak reaches the -12.0 dBTP limit)" } },
+        { "peaks above the stores' ceiling though within the request's limit", "peaky.wav", "-18", " --true-peak-max 0", { "true peak would reach ", "above the stores' true-peak ceiling of -1.0 dBTP" } },
+    };
+    // "X is above X": two figures that print the same, one said to be above the other.
+    const std::regex above ("(-?[0-9.]+) (LUFS|LKFS|dBTP) is above the stores' (-?[0-9.]+)");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto master = path ("master.wav");
+        const auto command = quote (path (c.input)) + " --adm-profile atmos -o " + quote (master) + c.options + " --loudness-target ";
+        const auto before = folderContents();
+        const auto refused = render (command + c.target);
+        EXPECT_EQ (refused.exitCode, 1);
+        const auto err = ownErrorOutput (refused.err);
+        EXPECT_EQ (std::count (err.begin(), err.end(), '\n'), 1) << err;
+        for (const auto& part : c.messageParts)
+            EXPECT_NE (err.find (part), std::string::npos) << "\"" << part << "\" missing from: " << err;
+        std::smatch figures;
+        if (std::regex_search (err, figures, above))
+        {
+            EXPECT_NE (figures[1].str(), figures[3].str()) << err;
+        }
+        EXPECT_EQ (folderContents(), before) << "nothing is written, not even a partial file";
+
+        // The target offered is one that the stores take.
+        std::smatch offered;
+        ASSERT_TRUE (std::regex_search (err, offered, std::regex ("the highest target that fits is (-?[0-9.]+) LUFS"))) << err;
+        EXPECT_LE (std::stod (offered[1]), -18.0);
+        const auto run = render (command + offered[1].str());
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (juce::File (master).deleteFile());
+    }
 }
 
 TEST_F (RendererTest, LfeSettingsWiderThanTheStoresBandAreWarnedAbout)
