@@ -2,6 +2,8 @@
 // shards by --shard or by the variables that cluster schedulers set.
 #include "CatalogueHarness.h"
 
+#include <unistd.h>
+
 using namespace rendertest;
 
 TEST_F (CatalogueTest, AMalformedLineIsReportedWithItsLineNumberAndNothingRenders)
@@ -29,7 +31,16 @@ TEST_F (CatalogueTest, AMalformedLineIsReportedWithItsLineNumberAndNothingRender
         { "header without input,output", "file,destination\nin/t01.wav,out/z.wav\n", ":1:", "input,output" },
         { "output named twice", header + goodLines + "in/t02.wav,out/t01-714.wav,,,\n", ":5:", "also the output of line 2" },
         { "output that is another line's input", header + goodLines + "in/t03.wav,in/t01.wav,,,\n", ":5:", "refusing to overwrite" },
+        { "output that is the manifest", header + goodLines + "in/t03.wav,manifest.csv,,,\n", ":5:", "the output of line 5 is the manifest" },
+        { "output that is an input through a symlinked folder", header + goodLines + "in/t03.wav,alias/t01.wav,,,\n", ":5:",
+          "the output of line 5 is the input of line 2 (" + path ("in/t01.wav") + ", the same file)" },
+        { "two new outputs in one folder spelled two ways", header + "in/t01.wav,in/new.wav,,,\nin/t02.wav,alias/new.wav,,,\n", ":3:",
+          "the output of line 3 is also the output of line 2" },
+        { "output that is another line's report", header + goodLines + "in/t01.wav,out/t02-714.wav.json,,,\n", ":5:",
+          "the output of line 5 is also the report of line 3" },
     };
+    // A second name for the input folder.
+    ASSERT_EQ (::symlink (path ("in").c_str(), path ("alias").c_str()), 0);
 
     for (const auto& c : cases)
     {
