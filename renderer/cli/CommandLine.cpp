@@ -43,8 +43,8 @@ struct OptionTarget
 /** Takes an option's value (the name as typed, for messages); returns an error, or nothing. */
 using ValueHandler = juce::String (*) (OptionTarget&, const juce::String& name, const juce::String& value);
 
-/** One option: up to two names; a flag sets its field, any other option takes a value, once
-    unless it is `repeatable` (each --set adds one setting). */
+/** One option: up to two names; a flag sets its field (given twice, it is still set), any other
+    option takes a value, once unless it is `repeatable` (each --set adds one setting). */
 struct Option
 {
     const char* names[2];
@@ -176,7 +176,9 @@ juce::String checkPagePlace (const CommandLine& o)
 }
 
 const Option options[] {
-    { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
+    { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return v.isEmpty() ? name + " needs a file or folder name" : storeIn (t.o.output, v);
+     } },
     { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
          return parseBits (v, t.o.format) ? juce::String() : "--bits " + v + ": unknown bit depth; valid: 16, 24, 32f";
      } },
@@ -245,11 +247,11 @@ juce::String checkSeparateValue (const juce::String& name, const juce::String& v
         return {};
     if (findOption (value.upToFirstOccurrenceOf ("=", false, false)) != nullptr)
         return name + " needs a value; the next argument is the option " + value.upToFirstOccurrenceOf ("=", false, false);
-    return name + " " + value + ": the value begins with \"-\" as an option does; write a file name that does as ./" + value;
+    return name + " " + value + ": the value begins with \"-\", as an option does (a file name that does is written ./" + value + ")";
 }
 
 /** The checks that concern several options together; an error, or nothing. */
-juce::String checkCombination (OptionTarget& t, const juce::StringArray& arguments)
+juce::String checkCombination (OptionTarget& t)
 {
     auto& o = t.o;
     if (t.truePeakMaxDbtp.has_value() && ! t.targetLufs.has_value())
@@ -258,8 +260,6 @@ juce::String checkCombination (OptionTarget& t, const juce::StringArray& argumen
         o.normalisation = NormalisationRequest { *t.targetLufs, t.truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
 
     juce::String error;
-    if (o.output.isEmpty() && arguments.contains ("-o"))
-        error = "-o needs a file or folder name";
     if (o.inputs.isEmpty() && o.manifest.isEmpty() && isAudioFile (o.output))
         error = "-o " + o.output + ": the value is an audio file and there is no input; did -o take your input as its output?";
     if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
@@ -348,7 +348,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         }
     }
 
-    parsed.error = checkCombination (target, arguments);
+    parsed.error = checkCombination (target);
     return parsed;
 }
 

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
 #include <vector>
 
 namespace hvup::render

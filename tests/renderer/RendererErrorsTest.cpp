@@ -138,6 +138,7 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "report that is not JSON", in + " -o " + quote (path ("out.wav")) + " --report " + quote (path ("qc.txt")), { "--report " + path ("qc.txt"), ".json" }, false, 2 },
         { "-o given twice", "--force -o " + quote (path ("x.wav")) + " -o " + in, { "-o is given twice" }, false, 2 },
         { "-o and --output together", in + " -o " + quote (path ("x.wav")) + " --output " + quote (path ("y.wav")), { "--output is given twice" }, false, 2 },
+        { "-o with an empty value", in + " --output=", { "--output needs a file or folder name" }, false, 2 },
         { "-o that took the next option", in + " -o --report " + quote (path ("r.json")), { "-o needs a value; the next argument is the option --report" }, false, 2 },
         { "value that begins with a dash", in + " --report -r.json", { "--report -r.json", "begins with \"-\"", "./-r.json" }, false, 2 },
         { "-o that took the input, with no input left", "--force -o " + in, { "-o " + stereo, "the value is an audio file and there is no input" }, false, 2 },
