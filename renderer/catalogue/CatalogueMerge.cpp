@@ -174,9 +174,6 @@ juce::String findCollision (const CommandLine& options, const juce::Array<juce::
     OutputCollisions files;
     for (const auto& summary : summaries)
         files.addInput (summary, "a summary that --merge-reports reads");
-    for (const auto& [output, record] : catalogue.latest)
-        if (juce::File::isAbsolutePath (output))
-            files.addInput (sidecarFor (juce::File (output)), "the report of " + output);
     if (manifest != nullptr)
     {
         files.addInput (manifest->file, "the manifest");
@@ -188,6 +185,10 @@ juce::String findCollision (const CommandLine& options, const juce::Array<juce::
             files.addInput (sidecarFor (job.output), "the report" + of);
         }
     }
+    // The pages are made from the sidecars of the jobs the summaries name.
+    for (const auto& [output, record] : catalogue.latest)
+        if (juce::File::isAbsolutePath (output))
+            files.addInput (sidecarFor (juce::File (output)), "the report of " + output);
     if (options.reportPath.isNotEmpty())
         files.addOutput (juce::File::getCurrentWorkingDirectory().getChildFile (options.reportPath), "the --report");
     if (options.reportHtmlPath.isNotEmpty())

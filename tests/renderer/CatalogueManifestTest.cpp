@@ -58,6 +58,45 @@ TEST_F (CatalogueTest, AMalformedLineIsReportedWithItsLineNumberAndNothingRender
     }
 }
 
+TEST_F (CatalogueTest, AMergeNeverWritesOverAFileOfTheCatalogue)
+{
+    const auto lines = makeCatalogue (2);
+    const auto manifest = writeManifest (lines);
+    ASSERT_EQ (runShell (cleanProgram() + " -q --manifest " + quote (manifest) + " --summary-dir " + quote (path ("summaries"))).exitCode, 0);
+    const auto summary = path ("summaries/summary-0-of-1.jsonl");
+    ASSERT_EQ (::symlink (summary.c_str(), path ("summary.json").c_str()), 0);
+    ASSERT_EQ (::symlink (manifest.c_str(), path ("manifest.html").c_str()), 0);
+    const auto sidecar = path (lines[0].output + ".json");
+
+    struct Case
+    {
+        const char* name;
+        std::string options;
+        std::string message;
+    };
+    const std::vector<Case> cases {
+        { "report over a job's report", "--report " + quote (sidecar), sidecar + ": the --report is the report of line 2" },
+        { "report over a summary, through a symlink", "--report " + quote (path ("summary.json")),
+          path ("summary.json") + ": the --report is a summary that --merge-reports reads (" + summary + ", the same file)" },
+        { "index over the manifest, through a symlink", "--report-html " + quote (path ("manifest.html")),
+          path ("manifest.html") + ": the QC index is the manifest (" + manifest + ", the same file)" },
+    };
+    const std::vector<std::string> kept { manifest, summary, sidecar };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::string> before;
+        for (const auto& file : kept)
+            before.push_back (bytesOf (file));
+        const auto run = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " " + c.options);
+        const auto err = ownErrorOutput (run.err);
+        EXPECT_EQ (run.exitCode, 2) << err;
+        EXPECT_NE (err.find (c.message), std::string::npos) << err;
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ (bytesOf (kept[i]), before[i]) << kept[i];
+    }
+}
+
 TEST_F (CatalogueTest, RelativePathsAreRelativeToTheManifestsFolderAndQuotedFieldsKeepCommas)
 {
     juce::File (path ("in")).createDirectory();

@@ -135,6 +135,7 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "QC page that took the input as its value", "--force --report-html " + in + " -o " + quote (path ("typo-714.wav")), { "--report-html " + stereo, "the value is an audio file", "did the option take your input as its page?" }, false, 2 },
         { "report that took the input as its value", "--force " + in + " -o " + quote (path ("x.wav")) + " --report " + in, { "--report " + stereo, "the value is an audio file", "as its report?" }, false, 2 },
         { "QC page named as the output", "--force " + in + " -o " + quote (path ("in-714.wav")) + " --report-html " + quote (path ("in-714.wav")), { "--report-html " + path ("in-714.wav"), "ends in .html" }, false, 2 },
+        { "one QC page for several inputs", in + " " + quote (path ("a/in.wav")) + " -o " + quote (path ("out/")) + " --report-html " + quote (path ("qc.html")), { "--report-html " + path ("qc.html"), "each input has a page of its own", "name a folder" }, false, 2 },
         { "report that is not JSON", in + " -o " + quote (path ("out.wav")) + " --report " + quote (path ("qc.txt")), { "--report " + path ("qc.txt"), ".json" }, false, 2 },
         { "-o given twice", "--force -o " + quote (path ("x.wav")) + " -o " + in, { "-o is given twice" }, false, 2 },
         { "-o and --output together", in + " -o " + quote (path ("x.wav")) + " --output " + quote (path ("y.wav")), { "--output is given twice" }, false, 2 },
