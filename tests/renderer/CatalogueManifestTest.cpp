@@ -97,6 +97,16 @@ TEST_F (CatalogueTest, AMergeNeverWritesOverAFileOfTheCatalogue)
     }
 }
 
+TEST_F (CatalogueTest, AMergedIndexNamedAsAFolderIsIndexHtmlInIt)
+{
+    const auto manifest = writeManifest (makeCatalogue (1));
+    ASSERT_EQ (runShell (cleanProgram() + " -q --manifest " + quote (manifest) + " --summary-dir " + quote (path ("summaries"))).exitCode, 0);
+    const auto run = render ("--merge-reports " + quote (path ("summaries")) + " --report-html " + quote (path ("qc/")));
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (folderContents ("qc"), (std::set<std::string> { "index.html", "index-jobs" }));
+    EXPECT_EQ (folderContents ("qc/index-jobs").size(), 1u);
+}
+
 TEST_F (CatalogueTest, RelativePathsAreRelativeToTheManifestsFolderAndQuotedFieldsKeepCommas)
 {
     juce::File (path ("in")).createDirectory();
