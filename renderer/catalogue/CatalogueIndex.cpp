@@ -3,6 +3,7 @@
 #include "renderer/catalogue/Sidecar.h"
 #include "renderer/report/HtmlPage.h"
 #include "renderer/report/HtmlReport.h"
+#include "renderer/report/PageNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,20 +31,12 @@ int rank (const juce::String& word)
                                                    : 3;
 }
 
-/** A stable, readable page name for an output: its file name and a hash of its whole path. */
-juce::String pageNameFor (const juce::String& output)
-{
-    const auto name = juce::File (output).getFileNameWithoutExtension().retainCharacters (
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.");
-    return name.substring (0, 60) + "-" + juce::String::toHexString (output.hashCode64()).paddedLeft ('0', 16) + ".html";
-}
-
 IndexRow rowFor (const JobRecord& record)
 {
     IndexRow row;
     row.line = record.line;
     row.output = record.output;
-    row.pageName = pageNameFor (record.output);
+    row.pageName = uniquePageName (record.output);
     if (record.status == "failed")
     {
         row.verdictWord = "failed";

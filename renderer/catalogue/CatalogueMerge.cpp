@@ -4,10 +4,12 @@
 #include "renderer/catalogue/Manifest.h"
 #include "renderer/catalogue/Sidecar.h"
 #include "renderer/catalogue/WorkerSummary.h"
+#include "renderer/cli/OutputCollisions.h"
 
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace hvup::render
 {
@@ -156,6 +158,44 @@ juce::String formatJson (const Catalogue& c)
     root->setProperty ("qcWarnings", warnings);
     return juce::JSON::toString (juce::var (root), false, 6) + "\n";
 }
+
+/** --report-html INDEX.html, or FOLDER/ for FOLDER/index.html. */
+juce::File indexFile (const CommandLine& options)
+{
+    const auto named = juce::File::getCurrentWorkingDirectory().getChildFile (options.reportHtmlPath);
+    return options.reportHtmlPath.endsWithChar ('/') || named.isDirectory() ? named.getChildFile ("index.html") : named;
+}
+
+/** The first report the merge would write over a file it reads (a summary, the manifest, a
+    job's input, output or sidecar) or over its other report; empty when there is none. */
+juce::String findCollision (const CommandLine& options, const juce::Array<juce::File>& summaries, const Catalogue& catalogue,
+                            const Manifest* manifest)
+{
+    OutputCollisions files;
+    for (const auto& summary : summaries)
+        files.addInput (summary, "a summary that --merge-reports reads");
+    if (manifest != nullptr)
+    {
+        files.addInput (manifest->file, "the manifest");
+        for (const auto& job : manifest->jobs)
+        {
+            const auto of = " of line " + juce::String (job.lineNumber);
+            files.addInput (job.input, "the input" + of);
+            files.addInput (job.output, "the output" + of);
+            files.addInput (sidecarFor (job.output), "the report" + of);
+        }
+    }
+    // The pages are made from the sidecars of the jobs the summaries name.
+    for (const auto& [output, record] : catalogue.latest)
+        if (juce::File::isAbsolutePath (output))
+            files.addInput (sidecarFor (juce::File (output)), "the report of " + output);
+    if (options.reportPath.isNotEmpty())
+        files.addOutput (juce::File::getCurrentWorkingDirectory().getChildFile (options.reportPath), "the --report");
+    if (options.reportHtmlPath.isNotEmpty())
+        files.addOutput (indexFile (options), "the QC index");
+    const auto collisions = files.find();
+    return collisions.isEmpty() ? juce::String() : collisions[0];
+}
 } // namespace
 
 int mergeReports (const CommandLine& options)
@@ -175,16 +215,22 @@ int mergeReports (const CommandLine& options)
         return 2;
     }
     count (catalogue);
+    std::optional<Manifest> manifest;
     if (options.manifest.isNotEmpty())
     {
-        const auto manifest = readManifest (juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest));
-        for (const auto& message : manifest.errors)
+        manifest = readManifest (juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest));
+        for (const auto& message : manifest->errors)
             std::cerr << "halvane-upmix: " << message << std::endl;
-        if (! manifest.errors.isEmpty())
+        if (! manifest->errors.isEmpty())
             return 2;
-        for (const auto& job : manifest.jobs)
+        for (const auto& job : manifest->jobs)
             if (catalogue.latest.count (job.output.getFullPathName()) == 0)
                 catalogue.notRun.push_back (job);
+    }
+    if (const auto collision = findCollision (options, files, catalogue, manifest ? &*manifest : nullptr); collision.isNotEmpty())
+    {
+        std::cerr << "halvane-upmix: " << collision << std::endl;
+        return 2;
     }
     std::cout << formatText (catalogue);
 
@@ -204,8 +250,7 @@ int mergeReports (const CommandLine& options)
         for (const auto& [output, record] : catalogue.latest)
             jobs.push_back (record);
         juce::String error;
-        const auto index = juce::File::getCurrentWorkingDirectory().getChildFile (options.reportHtmlPath);
-        if (! writeCatalogueIndex (index, jobs, catalogue.notRun, error))
+        if (! writeCatalogueIndex (indexFile (options), jobs, catalogue.notRun, error))
         {
             std::cerr << "halvane-upmix: " << error << std::endl;
             return 1;

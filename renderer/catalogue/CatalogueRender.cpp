@@ -3,6 +3,7 @@
 #include "renderer/cli/BatchRender.h"
 #include "renderer/render/Interrupt.h"
 #include "renderer/catalogue/Manifest.h"
+#include "renderer/cli/OutputCollisions.h"
 #include "renderer/input/ProgrammeSource.h"
 #include "renderer/output/PartialFiles.h"
 #include "renderer/cli/ProgressBar.h"
@@ -173,6 +174,34 @@ void printLine (std::ostream& stream, const juce::String& text)
     std::lock_guard<std::mutex> lock (printMutex);
     stream << text << std::endl;
 }
+/** Every file of the whole manifest (all shards, so that every worker finds the same): the
+    manifest and the inputs it reads, the outputs, stems and sidecars it writes and this worker's
+    summary. One "FILE:LINE: ..." message per output that names an input or another output. */
+juce::StringArray findCollisions (const CommandLine& options, const Shard& shard, const Manifest& manifest, const std::vector<CatalogueJob>& lines)
+{
+    OutputCollisions files;
+    files.addInput (manifest.file, "the manifest");
+    for (const auto& job : lines)
+        files.addInput (job.line.input, "the input of line " + juce::String (job.line.lineNumber));
+    if (options.summaryDir.isNotEmpty())
+        files.addOutput (WorkerSummary::fileFor (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard), "the summary");
+    for (const auto& job : lines)
+    {
+        const auto where = manifest.file.getFullPathName() + ":" + juce::String (job.line.lineNumber) + ": ";
+        const auto of = " of line " + juce::String (job.line.lineNumber);
+        const auto& t = job.request.targets;
+        files.addOutput (t.bed, "the output" + of, where);
+        if (t.stems && ! t.stemObjects)
+        {
+            files.addOutput (t.direct, "the direct stem" + of, where);
+            files.addOutput (t.ambience, "the ambience stem" + of, where);
+            files.addOutput (t.lfe, "the LFE stem" + of, where);
+        }
+        files.addOutput (sidecarFor (t.bed), "the report" + of, where);
+    }
+    return files.find();
+}
+
 /** Checks every line of the manifest, settings included (so that all workers agree on it),
     and keeps this shard's jobs. Prints each malformed line and returns false when there is one. */
 bool collectJobs (const CommandLine& options, BrellwickHalvaneUpmixProcessor& reference, const Shard& shard, Manifest& manifest,
@@ -181,14 +210,22 @@ bool collectJobs (const CommandLine& options, BrellwickHalvaneUpmixProcessor& re
     const auto defaults = captureParameterValues (reference);
     const auto where = manifest.file.getFullPathName() + ":";
     juce::String error;
+    std::vector<CatalogueJob> lines;
     for (const auto& line : manifest.jobs)
     {
         CatalogueJob job { line, {}, {} };
         if (! resolveSettings (reference, defaults, options, line, job.request, error))
             manifest.errors.add (where + juce::String (line.lineNumber) + ": " + error);
-        else if (shard.includesLine (line.lineNumber))
-            jobs.push_back (std::move (job));
+        else
+        {
+            job.request.targets = targetsFor (line.output, options.stems, job.request.targets.stemObjects);
+            lines.push_back (std::move (job));
+        }
     }
+    manifest.errors.addArray (findCollisions (options, shard, manifest, lines));
+    for (auto& job : lines)
+        if (shard.includesLine (job.line.lineNumber))
+            jobs.push_back (std::move (job));
     if (manifest.errors.isEmpty())
         return true;
 
@@ -215,7 +252,6 @@ std::pair<juce::int64, double> prepareRequests (const CommandLine& options, Brel
     {
         job.request.input = job.line.input;
         job.request.format = options.format;
-        job.request.targets = targetsFor (job.line.output, options.stems, job.request.targets.stemObjects);
         // The manifest owns its outputs: a job that is not up to date replaces them.
         job.request.force = true;
         job.request.normalisation = options.normalisation;

@@ -1,7 +1,5 @@
 #include "renderer/catalogue/Manifest.h"
 
-#include <map>
-
 namespace hvup::render
 {
 namespace
@@ -105,7 +103,6 @@ Manifest readManifest (const juce::File& file)
         return manifest;
 
     const auto folder = file.getParentDirectory();
-    std::map<juce::String, int> outputLines;
     for (int i = 1; i < lines.size(); ++i)
     {
         const int lineNumber = i + 1;
@@ -144,21 +141,9 @@ Manifest readManifest (const juce::File& file)
                 job.assignments.add ({ header[c], fields[c], header[c] + "=" + fields[c] });
         }
 
-        const auto key = job.output.getFullPathName();
-        if (const auto earlier = outputLines.find (key); earlier != outputLines.end())
-        {
-            manifest.errors.add (where (lineNumber) + key + " is also the output of line " + juce::String (earlier->second));
-            continue;
-        }
-        outputLines[key] = lineNumber;
         manifest.jobs.push_back (std::move (job));
     }
 
-    // An output must never replace a file that some job reads.
-    for (const auto& job : manifest.jobs)
-        if (const auto clash = outputLines.find (job.input.getFullPathName()); clash != outputLines.end())
-            manifest.errors.add (where (clash->second) + job.input.getFullPathName() + " is the input of line "
-                                 + juce::String (job.lineNumber) + "; refusing to overwrite it");
     return manifest;
 }
 } // namespace hvup::render

@@ -4,13 +4,15 @@
 #include "renderer/render/Interrupt.h"
 #include "renderer/output/PendingOutput.h"
 #include "renderer/input/ProgrammeSource.h"
+#include "renderer/cli/OutputCollisions.h"
 #include "renderer/cli/ProgressBar.h"
 #include "renderer/cli/ReportFormat.h"
 #include "renderer/report/HtmlReport.h"
+#include "renderer/report/PageNames.h"
 
 #include <cmath>
 #include <condition_variable>
-#include <filesystem>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -41,14 +43,6 @@ juce::String monitorSuffix (engine::MonitorMode monitor)
 juce::File resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    std::error_code ignored;
-    if (a.existsAsFile() && b.existsAsFile())
-        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), ignored);
-    return a == b;
 }
 
 } // namespace
@@ -129,8 +123,8 @@ bool writeReport (const juce::String& path, const juce::String& json, bool force
     return true;
 }
 /** Where the outputs go: a named file for one input, else a folder (or, with neither, beside
-    each input). 0, or the exit status of a problem already reported. */
-int resolveOutput (const CommandLine& options, int count, juce::File& outputFolder, juce::File& outputFile)
+    each input); nothing is made yet. 0, or the exit status of a problem already reported. */
+int placeOutput (const CommandLine& options, int count, juce::File& outputFolder, juce::File& outputFile)
 {
     if (options.output.isEmpty())
         return 0;
@@ -146,47 +140,36 @@ int resolveOutput (const CommandLine& options, int count, juce::File& outputFold
         printError (out.getFullPathName(), "is a file; with several inputs -o names a folder");
         return 2;
     }
-    if (! out.isDirectory() && ! out.createDirectory().wasOk())
-    {
-        printError (out.getFullPathName(), "cannot create the output folder: " + juce::String (std::strerror (errno)));
-        return 1;
-    }
     outputFolder = out;
     return 0;
 }
 
-/** Why job i may not write its files (an input, an earlier job's output, an existing file
-    without --force), into problemFile and problem; empty when it may. */
-void findTargetProblem (const std::vector<Planned>& plan, size_t i, const juce::Array<juce::File>& inputs, bool force,
-                        juce::String& problemFile, juce::String& problem)
+/** Makes a folder the run writes in; false, with the problem reported, when it cannot. */
+bool makeFolder (const juce::File& folder, const char* what)
 {
-    for (const auto& target : filesOf (plan[i].request.targets))
-    {
-        for (const auto& input : inputs)
-            if (sameFile (target, input))
-            {
-                problemFile = target.getFullPathName();
-                problem = "is an input; refusing to overwrite it";
-            }
-        for (size_t j = 0; j < i && problem.isEmpty(); ++j)
-            for (const auto& earlier : filesOf (plan[j].request.targets))
-                if (plan[j].runnable && earlier == target)
-                {
-                    problemFile = target.getFullPathName();
-                    problem = "is also the output of " + plan[j].report.input;
-                }
-        if (problem.isEmpty() && target.exists() && ! force)
+    if (folder == juce::File() || folder.isDirectory())
+        return true;
+    if (folder.createDirectory().wasOk())
+        return true;
+    printError (folder.getFullPathName(), juce::String ("cannot create the ") + what + ": " + juce::String (std::strerror (errno)));
+    return false;
+}
+
+/** Why a job may not write its files (one exists and there is no --force), into problemFile
+    and problem; empty when it may. That no output names an input or another output is checked
+    for the whole run beforehand. */
+void findTargetProblem (const RenderTargets& targets, bool force, juce::String& problemFile, juce::String& problem)
+{
+    for (const auto& target : filesOf (targets))
+        if (target.exists() && ! force)
         {
             problemFile = target.getFullPathName();
             problem = "already exists (use --force to overwrite)";
-        }
-        if (problem.isNotEmpty())
             return;
-    }
+        }
 }
 
-/** One job per input (or the demo), with its request, its targets and, for a job that cannot
-    run, the reason in its report. */
+/** One job per input (or the demo), with its request and its targets; nothing is read yet. */
 std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects,
                                const juce::Array<juce::File>& inputs, const juce::File& outputFolder, const juce::File& outputFile)
 {
@@ -206,6 +189,7 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
         p.request.outputRate = options.outputRate;
         p.report.format = options.format;
         p.report.normalisation = options.normalisation;
+        p.report.input = "demo programme";
 
         juce::String baseName = demoBaseName;
         juce::File besideInput = juce::File::getCurrentWorkingDirectory();
@@ -216,10 +200,32 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
             p.report.input = input.getFullPathName();
             baseName = input.getFileNameWithoutExtension();
             besideInput = input.getParentDirectory();
+        }
+        const auto defaultName = baseName + monitorSuffix (monitor) + ".wav";
+        const auto bed = outputFile != juce::File() ? outputFile
+                                                    : (outputFolder != juce::File() ? outputFolder : besideInput).getChildFile (defaultName);
+        p.request.targets = targetsFor (bed, options.stems, stemObjects);
+        p.report.targets = p.request.targets;
+    }
+    return plan;
+}
 
+/** Reads each input's header and checks its targets: a job that cannot run gets the reason in
+    its report; the others are runnable, with their length for the progress bar. */
+void inspectJobs (std::vector<Planned>& plan, const CommandLine& options)
+{
+    for (auto& p : plan)
+    {
+        if (p.request.demo)
+        {
+            p.lengthInSamples = static_cast<juce::int64> (demoSeconds * demoSampleRate);
+            p.sampleRate = demoSampleRate;
+        }
+        else
+        {
             InputInfo info;
             juce::String error;
-            if (! inspectInputFile (input, info, error))
+            if (! inspectInputFile (p.request.input, info, error))
             {
                 p.report.result.errorFile = p.report.input;
                 p.report.result.error = error;
@@ -228,13 +234,6 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
             p.lengthInSamples = info.lengthInSamples;
             p.sampleRate = info.sampleRate;
         }
-        else
-        {
-            p.report.input = "demo programme";
-            p.lengthInSamples = static_cast<juce::int64> (demoSeconds * demoSampleRate);
-            p.sampleRate = demoSampleRate;
-        }
-
         if (options.outputRate.has_value())
         {
             // Progress counts frames at the rate the render runs at.
@@ -242,14 +241,8 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
             p.sampleRate = *options.outputRate;
         }
 
-        const auto defaultName = baseName + monitorSuffix (monitor) + ".wav";
-        const auto bed = outputFile != juce::File() ? outputFile
-                                                    : (outputFolder != juce::File() ? outputFolder : besideInput).getChildFile (defaultName);
-        p.request.targets = targetsFor (bed, options.stems, stemObjects);
-        p.report.targets = p.request.targets;
-
         juce::String problemFile, problem;
-        findTargetProblem (plan, i, inputs, options.force, problemFile, problem);
+        findTargetProblem (p.request.targets, options.force, problemFile, problem);
         if (problem.isNotEmpty())
         {
             p.report.result.errorFile = problemFile;
@@ -258,7 +251,52 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
         }
         p.runnable = true;
     }
-    return plan;
+}
+
+/** The QC page of each job, for --report-html: the file it names for one render, else one page
+    per job in the folder it names, each named after its input. */
+juce::Array<juce::File> planPages (const std::vector<Planned>& plan, const CommandLine& options)
+{
+    juce::Array<juce::File> pages;
+    if (options.reportHtmlPath.isEmpty())
+        return pages;
+    const auto target = resolve (options.reportHtmlPath);
+    const bool folderMode = plan.size() > 1 || options.reportHtmlPath.endsWithChar ('/') || target.isDirectory();
+    juce::StringArray inputs;
+    for (const auto& p : plan)
+        inputs.add (p.request.demo ? juce::String (demoBaseName) : p.request.input.getFullPathName());
+    const auto names = pageNamesFor (inputs);
+    for (int i = 0; i < names.size(); ++i)
+        pages.add (folderMode ? target.getChildFile (names[i]) : target);
+    return pages;
+}
+
+/** Every file the run reads and writes; the first output that names an input or another output. */
+juce::String findCollision (const std::vector<Planned>& plan, const juce::Array<juce::File>& pages, const CommandLine& options)
+{
+    OutputCollisions files;
+    for (const auto& p : plan)
+        if (! p.request.demo)
+            files.addInput (p.request.input, "an input");
+    for (size_t i = 0; i < plan.size(); ++i)
+    {
+        const auto& p = plan[i];
+        const auto of = p.request.demo ? juce::String (" of the demo programme") : " of " + p.report.input;
+        const auto& t = p.request.targets;
+        files.addOutput (t.bed, "the output" + of);
+        if (t.stems && ! t.stemObjects)
+        {
+            files.addOutput (t.direct, "the direct stem" + of);
+            files.addOutput (t.ambience, "the ambience stem" + of);
+            files.addOutput (t.lfe, "the LFE stem" + of);
+        }
+        if (! pages.isEmpty())
+            files.addOutput (pages[static_cast<int> (i)], "the QC page" + of);
+    }
+    if (options.reportPath.isNotEmpty())
+        files.addOutput (resolve (options.reportPath), "the --report");
+    const auto collisions = files.find();
+    return collisions.isEmpty() ? juce::String() : collisions[0];
 }
 
 /** Renders the runnable jobs in parallel, with a progress bar: every file has its own
@@ -322,27 +360,17 @@ void runJobs (std::vector<Planned>& plan, const CommandLine& options)
     progress.clear();
 }
 
-/** The QC page of each render: the file itself for one render, else one page per output in
-    that folder. */
-bool writeHtmlPages (const std::vector<FileReport>& reports, const CommandLine& options)
+/** The QC page of each render, at the place planned for it. */
+bool writeHtmlPages (const std::vector<FileReport>& reports, const juce::Array<juce::File>& pages, bool force)
 {
     bool ok = true;
-    const auto target = resolve (options.reportHtmlPath);
-    if (reports.size() > 1 && ! target.isDirectory() && ! target.createDirectory())
-    {
-        printError (target.getFullPathName(), "cannot create the folder for the QC pages");
-        return false;
-    }
-    for (const auto& report : reports)
-    {
-        const auto page = reports.size() == 1 ? target : target.getChildFile (report.targets.bed.getFileNameWithoutExtension() + ".html");
-        ok = writeReport (page.getFullPathName(), htmlReportPage (fileReportJson (report)), options.force) && ok;
-    }
+    for (size_t i = 0; i < reports.size(); ++i)
+        ok = writeReport (pages[static_cast<int> (i)].getFullPathName(), htmlReportPage (fileReportJson (reports[i])), force) && ok;
     return ok;
 }
 
 /** Prints each job's summary or error and writes the JSON report; the exit status. */
-int reportJobs (const std::vector<Planned>& plan, const CommandLine& options)
+int reportJobs (const std::vector<Planned>& plan, const juce::Array<juce::File>& pages, const CommandLine& options)
 {
     int status = 0;
     std::vector<FileReport> reports;
@@ -363,7 +391,7 @@ int reportJobs (const std::vector<Planned>& plan, const CommandLine& options)
 
     if (options.reportPath.isNotEmpty() && ! writeReport (options.reportPath, formatJsonReport (reports), options.force))
         status = 1;
-    if (options.reportHtmlPath.isNotEmpty() && ! writeHtmlPages (reports, options))
+    if (! pages.isEmpty() && ! writeHtmlPages (reports, pages, options.force))
         status = 1;
     return status;
 }
@@ -373,31 +401,44 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
 {
     const int count = options.inputs.isEmpty() ? 1 : options.inputs.size();
     juce::File outputFolder, outputFile;
-    if (const int status = resolveOutput (options, count, outputFolder, outputFile); status != 0)
+    if (const int status = placeOutput (options, count, outputFolder, outputFile); status != 0)
         return status;
-
-    if (options.reportPath.isNotEmpty() && resolve (options.reportPath).exists() && ! options.force)
-    {
-        printError (resolve (options.reportPath).getFullPathName(), "already exists (use --force to overwrite)");
-        return 1;
-    }
-    if (count == 1 && options.reportHtmlPath.isNotEmpty() && resolve (options.reportHtmlPath).exists() && ! options.force)
-    {
-        printError (resolve (options.reportHtmlPath).getFullPathName(), "already exists (use --force to overwrite)");
-        return 1;
-    }
 
     juce::Array<juce::File> inputs;
     for (const auto& input : options.inputs)
         inputs.add (resolve (input));
     auto plan = planJobs (options, values, monitor, stemObjects, inputs, outputFolder, outputFile);
+    const auto pages = planPages (plan, options);
+    // Decided before anything is made or read: a run whose outputs name an input or each other
+    // is a command-line error, whatever --force says.
+    if (const auto collision = findCollision (plan, pages, options); collision.isNotEmpty())
+    {
+        std::cerr << "halvane-upmix: " << collision << std::endl;
+        return 2;
+    }
 
+    juce::StringArray reports;
+    if (options.reportPath.isNotEmpty())
+        reports.add (resolve (options.reportPath).getFullPathName());
+    for (const auto& page : pages)
+        reports.add (page.getFullPathName());
+    for (const auto& report : reports)
+        if (juce::File (report).exists() && ! options.force)
+        {
+            printError (report, "already exists (use --force to overwrite)");
+            return 1;
+        }
+    const auto pagesFolder = pages.isEmpty() || pages[0] == resolve (options.reportHtmlPath) ? juce::File() : pages[0].getParentDirectory();
+    if (! makeFolder (outputFolder, "output folder") || ! makeFolder (pagesFolder, "folder for the QC pages"))
+        return 1;
+
+    inspectJobs (plan, options);
     runJobs (plan, options);
     if (interrupted())
     {
         std::cerr << "halvane-upmix: interrupted; no output written for the files that were not finished" << std::endl;
         return 130;
     }
-    return reportJobs (plan, options);
+    return reportJobs (plan, pages, options);
 }
 } // namespace hvup::render

@@ -1,9 +1,12 @@
 #include "renderer/cli/CommandLine.h"
 
+#include "renderer/input/ProgrammeSource.h"
 #include "renderer/input/ResampledSource.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <sys/stat.h>
 
 namespace hvup::render
 {
@@ -40,12 +43,14 @@ struct OptionTarget
 /** Takes an option's value (the name as typed, for messages); returns an error, or nothing. */
 using ValueHandler = juce::String (*) (OptionTarget&, const juce::String& name, const juce::String& value);
 
-/** One option: up to two names; a flag sets its field, any other option takes a value. */
+/** One option: up to two names; a flag sets its field (given twice, it is still set), any other
+    option takes a value, once unless it is `repeatable` (each --set adds one setting). */
 struct Option
 {
     const char* names[2];
     bool CommandLine::*flag;
     ValueHandler takeValue;
+    bool repeatable = false;
 };
 
 juce::String storeIn (juce::String& field, const juce::String& value)
@@ -109,14 +114,77 @@ juce::String parseRate (OptionTarget& t, const juce::String& name, const juce::S
     return name + " " + value + ": unsupported output rate; valid: 48000, 96000";
 }
 
+/** Whether `path` is an existing audio file that the renderer could read as an input. */
+bool isAudioFile (const juce::String& path)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    struct stat status;
+    InputInfo info;
+    juce::String ignored;
+    return path.isNotEmpty() && ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode)
+        && inspectInputFile (file, info, ignored);
+}
+
+/** The message for an option whose value is an audio file: most likely the input it took. */
+juce::String takenInput (const juce::String& name, const juce::String& value, const char* what)
+{
+    return name + " " + value + ": the value is an audio file; did the option take your input as its " + what + "?";
+}
+
+/** Whether a --report-html value names a folder: one that exists, or a name ending in "/". */
+bool namesFolder (const juce::String& path)
+{
+    return path.endsWithChar ('/') || juce::File::getCurrentWorkingDirectory().getChildFile (path).isDirectory();
+}
+
+/** --report FILE.json: the JSON report. */
+juce::String parseReportPath (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    if (value.isEmpty())
+        return name + " needs a file name";
+    if (isAudioFile (value))
+        return takenInput (name, value, "report");
+    if (! value.endsWithIgnoreCase (".json"))
+        return name + " " + value + ": the report is JSON; name a .json file";
+    t.o.reportPath = value;
+    return {};
+}
+
+/** --report-html FILE.html or FOLDER/: a page, or a folder of pages (checked against the
+    number of inputs with the other options). */
+juce::String parseReportHtmlPath (OptionTarget& t, const juce::String& name, const juce::String& value)
+{
+    if (value.isEmpty())
+        return name + " needs a file name";
+    if (isAudioFile (value))
+        return takenInput (name, value, "page");
+    t.o.reportHtmlPath = value;
+    return {};
+}
+
+/** One render's page ends in .html, or the value names a folder; several inputs need a folder,
+    which is made when it does not exist. */
+juce::String checkPagePlace (const CommandLine& o)
+{
+    const auto& value = o.reportHtmlPath;
+    const bool page = value.endsWithIgnoreCase (".html"), folder = namesFolder (value);
+    if (o.inputs.size() > 1 && page && ! folder)
+        return "--report-html " + value + ": each input has a page of its own; name a folder for them (ending in /)";
+    if (o.inputs.size() <= 1 && ! page && ! folder)
+        return "--report-html " + value + ": a page's name ends in .html (a folder's in /)";
+    return {};
+}
+
 const Option options[] {
-    { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.output, v); } },
+    { { "-o", "--output" }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return v.isEmpty() ? name + " needs a file or folder name" : storeIn (t.o.output, v);
+     } },
     { { "--bits", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
          return parseBits (v, t.o.format) ? juce::String() : "--bits " + v + ": unknown bit depth; valid: 16, 24, 32f";
      } },
     { { "--stems", nullptr }, &CommandLine::stems, nullptr },
     { { "--adm", nullptr }, &CommandLine::adm, nullptr },
-    { { "--object-position", nullptr }, nullptr, parseObjectPosition },
+    { { "--object-position", nullptr }, nullptr, parseObjectPosition, true },
     { { "--adm-profile", nullptr }, nullptr, parseAdmProfile },
     { { "--rate", nullptr }, nullptr, parseRate },
     { { "--loudness", nullptr }, &CommandLine::measureLoudness, nullptr },
@@ -126,7 +194,8 @@ const Option options[] {
              return "--set " + v + ": expected ID=VALUE";
          t.o.assignments.add ({ v.upToFirstOccurrenceOf ("=", false, false).trim(), v.fromFirstOccurrenceOf ("=", false, false).trim(), "--set " + v });
          return juce::String();
-     } },
+     },
+      true },
     { { "--monitor", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
          t.o.assignments.add ({ "monitor", v.trim(), "--monitor " + v });
          return juce::String();
@@ -137,14 +206,8 @@ const Option options[] {
          t.o.jobs = v.getIntValue();
          return juce::String();
      } },
-    { { "--report", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
-         t.o.reportPath = v;
-         return v.isEmpty() ? juce::String ("--report needs a file name") : juce::String();
-     } },
-    { { "--report-html", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) {
-         t.o.reportHtmlPath = v;
-         return v.isEmpty() ? juce::String ("--report-html needs a file name") : juce::String();
-     } },
+    { { "--report", nullptr }, nullptr, parseReportPath },
+    { { "--report-html", nullptr }, nullptr, parseReportHtmlPath },
     { { "--loudness-target", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
          return parseDecibels (name, v, -70.0, 0.0, "-70 to 0 LUFS", t.targetLufs);
      } },
@@ -154,7 +217,9 @@ const Option options[] {
     { { "--manifest", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.manifest, v); } },
     { { "--shard", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.shard, v); } },
     { { "--shard-count", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.shardCount, v); } },
-    { { "--summary-dir", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.summaryDir, v); } },
+    { { "--summary-dir", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return isAudioFile (v) ? takenInput (name, v, "folder") : storeIn (t.o.summaryDir, v);
+     } },
     { { "--merge-reports", nullptr }, nullptr, [] (OptionTarget& t, const juce::String&, const juce::String& v) { return storeIn (t.o.mergeReports, v); } },
     { { "--quiet", "-q" }, &CommandLine::quiet, nullptr },
     { { "--force", "-f" }, &CommandLine::force, nullptr },
@@ -173,8 +238,20 @@ const Option* findOption (const juce::String& name)
     return nullptr;
 }
 
+/** A value given as the next argument is not taken when it looks like an option: the user more
+    likely left the value out. Numbers (--loudness-target -18) are taken, and checked by the option. */
+juce::String checkSeparateValue (const juce::String& name, const juce::String& value)
+{
+    double number = 0.0;
+    if (! value.startsWithChar ('-') || parseNumber (value, number))
+        return {};
+    if (findOption (value.upToFirstOccurrenceOf ("=", false, false)) != nullptr)
+        return name + " needs a value; the next argument is the option " + value.upToFirstOccurrenceOf ("=", false, false);
+    return name + " " + value + ": the value begins with \"-\", as an option does (a file name that does is written ./" + value + ")";
+}
+
 /** The checks that concern several options together; an error, or nothing. */
-juce::String checkCombination (OptionTarget& t, const juce::StringArray& arguments)
+juce::String checkCombination (OptionTarget& t)
 {
     auto& o = t.o;
     if (t.truePeakMaxDbtp.has_value() && ! t.targetLufs.has_value())
@@ -183,10 +260,12 @@ juce::String checkCombination (OptionTarget& t, const juce::StringArray& argumen
         o.normalisation = NormalisationRequest { *t.targetLufs, t.truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
 
     juce::String error;
-    if (o.output.isEmpty() && arguments.contains ("-o"))
-        error = "-o needs a file or folder name";
+    if (o.inputs.isEmpty() && o.manifest.isEmpty() && isAudioFile (o.output))
+        error = "-o " + o.output + ": the value is an audio file and there is no input; did -o take your input as its output?";
     if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
         error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
+    if (o.reportHtmlPath.isNotEmpty() && checkPagePlace (o).isNotEmpty())
+        error = checkPagePlace (o);
     if (o.manifest.isNotEmpty() && o.mergeReports.isEmpty() && o.reportHtmlPath.isNotEmpty())
         error = "--report-html with --manifest: the catalogue's pages come from --merge-reports DIR --report-html INDEX.html";
     if (o.manifest.isEmpty() && o.summaryDir.isNotEmpty())
@@ -211,6 +290,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
     ParsedCommandLine parsed;
     OptionTarget target { parsed.options, {}, {} };
     bool onlyInputsFollow = false;
+    std::set<const Option*> given;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -245,12 +325,22 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
             parsed.options.*(option->flag) = true;
             continue;
         }
+        if (! option->repeatable && ! given.insert (option).second)
+        {
+            parsed.error = name + " is given twice; give it once";
+            return parsed;
+        }
         if (! hasInlineValue && i + 1 >= arguments.size())
         {
             parsed.error = name + " needs a value";
             return parsed;
         }
         const auto value = hasInlineValue ? arg.fromFirstOccurrenceOf ("=", false, false) : arguments[++i];
+        if (const auto error = hasInlineValue ? juce::String() : checkSeparateValue (name, value); error.isNotEmpty())
+        {
+            parsed.error = error;
+            return parsed;
+        }
         if (const auto error = option->takeValue (target, name, value); error.isNotEmpty())
         {
             parsed.error = error;
@@ -258,7 +348,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         }
     }
 
-    parsed.error = checkCombination (target, arguments);
+    parsed.error = checkCombination (target);
     return parsed;
 }
 
@@ -304,13 +394,16 @@ Output:
   --rate 48000|96000    resample the input to this rate before the upmix (libsoxr at its
                         very high quality, its delay compensated: no sample added or lost);
                         default: the input's own rate
-  -f, --force           overwrite existing output files (never an input)
+  -f, --force           overwrite existing output files (never an input: no output, report
+                        or page may name an input or another output, through links too)
   --report FILE.json    write the QC summary with a per-second timeline as JSON
-  --report-html FILE.html
+  --report-html FILE.html|FOLDER/
                         write the QC summary as a page that opens offline: the verdict,
                         per-second plots with their pass limits, peaks per channel, the
-                        settings and loudness; for several inputs FILE is a folder with one
-                        page per output (OUTPUT-NAME.html)
+                        settings and loudness; for several inputs, or a FOLDER (one that
+                        exists, or a name ending in "/"), one page per input in it, named
+                        after the input (INPUT.wav.html; inputs of one name in two folders
+                        add a hash of their path)
   --loudness            also measure loudness (BS.1770-4: integrated, range, maximum
                         momentary and short-term) and true peak of the input and the bed,
                         in the summary and the report; costs several times the render
@@ -346,7 +439,8 @@ Catalogues:
                         (with --report FILE.json also as JSON; with --manifest FILE.csv also
                         the jobs that no summary mentions; with --report-html INDEX.html an
                         index page of every job, failures first, and each job's page from
-                        its OUTPUT.json in the folder INDEX-jobs beside it)
+                        its OUTPUT.json in the folder INDEX-jobs beside it; FOLDER/ for
+                        FOLDER/index.html)
   --shard INDEX/COUNT   render only the lines whose line number modulo COUNT is INDEX.
                         Without it the shard comes from the scheduler: JOB_COMPLETION_INDEX
                         (Kubernetes Indexed Job) with the count from --shard-count N or
@@ -359,6 +453,9 @@ Running:
   -h, --help            this text
   --version             the program's version
   --                    every argument after it is an input, even one that starts with -
+  An option that takes a value is given once (--set and --object-position may repeat). A
+  value that begins with - is taken only as a number (--loudness-target -18) or written
+  --name=VALUE; a file whose name begins with - is ./-NAME.
 
 File naming:
   The bed of INPUT.wav (or .aif, .aiff, .flac) is INPUT-714.wav, written beside the input

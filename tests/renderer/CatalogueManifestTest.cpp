@@ -2,6 +2,8 @@
 // shards by --shard or by the variables that cluster schedulers set.
 #include "CatalogueHarness.h"
 
+#include <unistd.h>
+
 using namespace rendertest;
 
 TEST_F (CatalogueTest, AMalformedLineIsReportedWithItsLineNumberAndNothingRenders)
@@ -29,7 +31,16 @@ TEST_F (CatalogueTest, AMalformedLineIsReportedWithItsLineNumberAndNothingRender
         { "header without input,output", "file,destination\nin/t01.wav,out/z.wav\n", ":1:", "input,output" },
         { "output named twice", header + goodLines + "in/t02.wav,out/t01-714.wav,,,\n", ":5:", "also the output of line 2" },
         { "output that is another line's input", header + goodLines + "in/t03.wav,in/t01.wav,,,\n", ":5:", "refusing to overwrite" },
+        { "output that is the manifest", header + goodLines + "in/t03.wav,manifest.csv,,,\n", ":5:", "the output of line 5 is the manifest" },
+        { "output that is an input through a symlinked folder", header + goodLines + "in/t03.wav,alias/t01.wav,,,\n", ":5:",
+          "the output of line 5 is the input of line 2 (" + path ("in/t01.wav") + ", the same file)" },
+        { "two new outputs in one folder spelled two ways", header + "in/t01.wav,in/new.wav,,,\nin/t02.wav,alias/new.wav,,,\n", ":3:",
+          "the output of line 3 is also the output of line 2" },
+        { "output that is another line's report", header + goodLines + "in/t01.wav,out/t02-714.wav.json,,,\n", ":5:",
+          "the output of line 5 is also the report of line 3" },
     };
+    // A second name for the input folder.
+    ASSERT_EQ (::symlink (path ("in").c_str(), path ("alias").c_str()), 0);
 
     for (const auto& c : cases)
     {
@@ -45,6 +56,55 @@ TEST_F (CatalogueTest, AMalformedLineIsReportedWithItsLineNumberAndNothingRender
         EXPECT_FALSE (juce::File (path ("out")).exists());
         EXPECT_EQ (folderContents ("in"), before);
     }
+}
+
+TEST_F (CatalogueTest, AMergeNeverWritesOverAFileOfTheCatalogue)
+{
+    const auto lines = makeCatalogue (2);
+    const auto manifest = writeManifest (lines);
+    ASSERT_EQ (runShell (cleanProgram() + " -q --manifest " + quote (manifest) + " --summary-dir " + quote (path ("summaries"))).exitCode, 0);
+    const auto summary = path ("summaries/summary-0-of-1.jsonl");
+    ASSERT_EQ (::symlink (summary.c_str(), path ("summary.json").c_str()), 0);
+    ASSERT_EQ (::symlink (manifest.c_str(), path ("manifest.html").c_str()), 0);
+    const auto sidecar = path (lines[0].output + ".json");
+
+    struct Case
+    {
+        const char* name;
+        std::string options;
+        std::string message;
+    };
+    const std::vector<Case> cases {
+        { "report over a job's report", "--report " + quote (sidecar), sidecar + ": the --report is the report of line 2" },
+        { "report over a summary, through a symlink", "--report " + quote (path ("summary.json")),
+          path ("summary.json") + ": the --report is a summary that --merge-reports reads (" + summary + ", the same file)" },
+        { "index over the manifest, through a symlink", "--report-html " + quote (path ("manifest.html")),
+          path ("manifest.html") + ": the QC index is the manifest (" + manifest + ", the same file)" },
+    };
+    const std::vector<std::string> kept { manifest, summary, sidecar };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::string> before;
+        for (const auto& file : kept)
+            before.push_back (bytesOf (file));
+        const auto run = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " " + c.options);
+        const auto err = ownErrorOutput (run.err);
+        EXPECT_EQ (run.exitCode, 2) << err;
+        EXPECT_NE (err.find (c.message), std::string::npos) << err;
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ (bytesOf (kept[i]), before[i]) << kept[i];
+    }
+}
+
+TEST_F (CatalogueTest, AMergedIndexNamedAsAFolderIsIndexHtmlInIt)
+{
+    const auto manifest = writeManifest (makeCatalogue (1));
+    ASSERT_EQ (runShell (cleanProgram() + " -q --manifest " + quote (manifest) + " --summary-dir " + quote (path ("summaries"))).exitCode, 0);
+    const auto run = render ("--merge-reports " + quote (path ("summaries")) + " --report-html " + quote (path ("qc/")));
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (folderContents ("qc"), (std::set<std::string> { "index.html", "index-jobs" }));
+    EXPECT_EQ (folderContents ("qc/index-jobs").size(), 1u);
 }
 
 TEST_F (CatalogueTest, RelativePathsAreRelativeToTheManifestsFolderAndQuotedFieldsKeepCommas)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <unistd.h>
 
 using namespace rendertest;
@@ -16,11 +17,25 @@ struct ErrorCase
     std::string arguments; // relative names are made absolute in the scratch folder
     std::vector<std::string> messageParts;
     bool asUnprivilegedUser = false;
+    int exitStatus = 0; // 0: any failure; 2 for a command line refused before anything is read
 };
 
 size_t countLines (const std::string& text)
 {
     return static_cast<size_t> (std::count (text.begin(), text.end(), '\n'));
+}
+
+/** The bytes of every file directly in `folder`, by name (symlinks read through). */
+std::map<std::string, std::string> fileContents (const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), false, "*", juce::File::findFiles))
+    {
+        juce::MemoryBlock bytes;
+        entry.getFile().loadFileAsData (bytes);
+        contents[entry.getFile().getFileName().toStdString()] = bytes.toString().toStdString();
+    }
+    return contents;
 }
 } // namespace
 
@@ -77,6 +92,16 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
     for (int i = 36000; i < 36480; ++i)
         withNan.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
     writeInput ("nan.wav", withNan, 48000.0);
+    // Other names for the input: a symlink and a hard link, and a second name for the folder.
+    ASSERT_EQ (::symlink (stereo.c_str(), path ("link.wav").c_str()), 0);
+    ASSERT_EQ (::link (stereo.c_str(), path ("hard.wav").c_str()), 0);
+    ASSERT_EQ (::symlink (folder.c_str(), path ("alias").c_str()), 0);
+    // An input named as the stem of another, and two inputs of one name in two folders.
+    writeProgramme ("in-714-direct.wav", 2, 4800, 48000.0);
+    juce::File (path ("a")).createDirectory();
+    juce::File (path ("b")).createDirectory();
+    writeProgramme ("a/in.wav", 2, 4800, 48000.0);
+    writeProgramme ("b/in.wav", 2, 4800, 48000.0);
 
     // A folder the renderer may not write in. Root may write anywhere, so as root the
     // renderer runs as "nobody" for this case.
@@ -117,6 +142,26 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         { "unknown ADM profile", in + " -o " + quote (path ("out.wav")) + " --adm-profile dolby", { "--adm-profile dolby", "unknown profile", "atmos" } },
         { "store master in 16 bits", in + " -o " + quote (path ("out.wav")) + " --adm-profile atmos --bits 16", { "--adm-profile atmos", "24-bit PCM", "--bits" } },
         { "store master too loud", in + " -o " + quote (path ("out.wav")) + " --adm-profile atmos --set outputGain=12", { path ("out.wav"), "the stores would refuse this master", "true peak", "-1.0 dBTP ceiling" } },
+        // An output never names an input or another output, and no option's value swallows
+        // the input or the next option; --force changes none of it.
+        { "QC page that took the input as its value", "--force --report-html " + in + " -o " + quote (path ("typo-714.wav")), { "--report-html " + stereo, "the value is an audio file", "did the option take your input as its page?" }, false, 2 },
+        { "report that took the input as its value", "--force " + in + " -o " + quote (path ("x.wav")) + " --report " + in, { "--report " + stereo, "the value is an audio file", "as its report?" }, false, 2 },
+        { "QC page named as the output", "--force " + in + " -o " + quote (path ("in-714.wav")) + " --report-html " + quote (path ("in-714.wav")), { "--report-html " + path ("in-714.wav"), "ends in .html" }, false, 2 },
+        { "one QC page for several inputs", in + " " + quote (path ("a/in.wav")) + " -o " + quote (path ("out/")) + " --report-html " + quote (path ("qc.html")), { "--report-html " + path ("qc.html"), "each input has a page of its own", "name a folder" }, false, 2 },
+        { "report that is not JSON", in + " -o " + quote (path ("out.wav")) + " --report " + quote (path ("qc.txt")), { "--report " + path ("qc.txt"), ".json" }, false, 2 },
+        { "-o given twice", "--force -o " + quote (path ("x.wav")) + " -o " + in, { "-o is given twice" }, false, 2 },
+        { "-o and --output together", in + " -o " + quote (path ("x.wav")) + " --output " + quote (path ("y.wav")), { "--output is given twice" }, false, 2 },
+        { "-o with an empty value", in + " --output=", { "--output needs a file or folder name" }, false, 2 },
+        { "-o that took the next option", in + " -o --report " + quote (path ("r.json")), { "-o needs a value; the next argument is the option --report" }, false, 2 },
+        { "value that begins with a dash", in + " --report -r.json", { "--report -r.json", "begins with \"-\"", "./-r.json" }, false, 2 },
+        { "-o that took the input, with no input left", "--force -o " + in, { "-o " + stereo, "the value is an audio file and there is no input" }, false, 2 },
+        { "output that is the input", "--force " + in + " -o " + in, { stereo + ": the output of " + stereo + " is an input; refusing to overwrite it" }, false, 2 },
+        { "output that is a symlink to the input", "--force " + in + " -o " + quote (path ("link.wav")), { path ("link.wav") + ": the output of " + stereo + " is an input (" + stereo + ", the same file)" }, false, 2 },
+        { "output that is a hard link to the input", "--force " + in + " -o " + quote (path ("hard.wav")), { path ("hard.wav") + ": the output of " + stereo + " is an input (" + stereo + ", the same file)" }, false, 2 },
+        { "output through a second name of the folder", "--force " + in + " -o " + quote (path ("alias/in.wav")), { "is an input (" + stereo + ", the same file)" }, false, 2 },
+        { "two new files spelled two ways", in + " -o " + quote (path ("r.json")) + " --report " + quote (path ("alias/r.json")), { path ("alias/r.json") + ": the --report is also the output of " + stereo }, false, 2 },
+        { "stem that is an input", "--force --stems " + in + " " + quote (path ("in-714-direct.wav")), { path ("in-714-direct.wav") + ": the direct stem of " + stereo + " is an input" }, false, 2 },
+        { "two inputs of one name into one folder", quote (path ("a/in.wav")) + " " + quote (path ("b/in.wav")) + " -o " + quote (path ("out/")), { path ("out/in-714.wav") + ": the output of " + path ("b/in.wav") + " is also the output of " + path ("a/in.wav") }, false, 2 },
         { "object position in Full Bed mode", in + " -o " + quote (path ("out.wav")) + " --adm --stems --set " + quote ("stemMode=Full 7.1.4 Bed") + " --object-position direct=30,0", { "--object-position", "\"Full 7.1.4 Bed\"", "separate files" } },
     };
 
@@ -125,7 +170,7 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         SCOPED_TRACE (c.name);
         const auto before = folderContents();
         const auto lockedBefore = folderContents ("locked");
-        const auto earlier = juce::File (path ("in-714.wav")).loadFileAsString();
+        const auto filesBefore = fileContents (folder);
 
         std::string command = program() + " " + c.arguments;
         if (c.asUnprivilegedUser && ::geteuid() == 0)
@@ -133,7 +178,10 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
         const auto run = runShell (command);
         const auto err = ownErrorOutput (run.err);
 
-        EXPECT_NE (run.exitCode, 0);
+        if (c.exitStatus != 0)
+            EXPECT_EQ (run.exitCode, c.exitStatus);
+        else
+            EXPECT_NE (run.exitCode, 0);
         EXPECT_EQ (countLines (err), 1u) << err;
         EXPECT_EQ (err.rfind ("halvane-upmix: ", 0), 0u) << err;
         for (const auto& part : c.messageParts)
@@ -142,9 +190,10 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
 
         EXPECT_EQ (folderContents(), before);
         EXPECT_EQ (folderContents ("locked"), lockedBefore);
-        EXPECT_EQ (juce::File (path ("in-714.wav")).loadFileAsString(), earlier);
+        EXPECT_TRUE (fileContents (folder) == filesBefore) << "a file in the folder changed";
     }
     EXPECT_EQ (juce::File (path ("qc.html")).loadFileAsString().trim(), juce::String ("an earlier QC page"));
+    EXPECT_EQ (juce::File (path ("in-714.wav")).loadFileAsString().trim(), juce::String ("an earlier render"));
 }
 
 TEST_F (RendererTest, TheInputIsNeverOverwrittenEvenWithForce)
@@ -176,4 +225,46 @@ TEST_F (RendererTest, AnInterruptedRenderLeavesNoFile)
     EXPECT_NE (run.out.find ("status=130"), std::string::npos) << run.out << run.err;
     EXPECT_NE (run.err.find ("interrupted"), std::string::npos) << run.err;
     EXPECT_TRUE (folderContents ("out").empty());
+}
+
+TEST_F (RendererTest, ThePagesOfSeveralInputsAreNamedAfterTheirInputsAndNoneHidesAnother)
+{
+    // Two inputs of one name in two folders, and two that fail: each gets a page of its own.
+    juce::File (path ("a")).createDirectory();
+    juce::File (path ("b")).createDirectory();
+    writeProgramme ("a/song.wav", 2, 4800, 48000.0);
+    writeProgramme ("b/song.wav", 2, 4800, 48000.0);
+    juce::File (path ("first.wav")).replaceWithText ("not audio\n");
+    juce::File (path ("second.wav")).replaceWithText ("not audio either\n");
+    const std::vector<std::string> inputs { path ("a/song.wav"), path ("b/song.wav"), path ("first.wav"), path ("second.wav") };
+
+    std::string arguments = "-q --report-html " + quote (path ("pages/"));
+    for (const auto& input : inputs)
+        arguments += " " + quote (input);
+    const auto run = render (arguments);
+    EXPECT_EQ (run.exitCode, 1) << run.err; // the two that are not audio fail
+
+    const auto pages = folderContents ("pages");
+    EXPECT_EQ (pages.size(), inputs.size());
+    EXPECT_EQ (pages.count ("first.wav.html"), 1u);
+    EXPECT_EQ (pages.count ("second.wav.html"), 1u);
+    std::set<std::string> inputsShown;
+    for (const auto& page : pages)
+    {
+        EXPECT_NE (page.front(), '.') << page;
+        const auto text = juce::File (path ("pages/" + page)).loadFileAsString().toStdString();
+        for (const auto& input : inputs)
+            if (text.find (input) != std::string::npos)
+                inputsShown.insert (input);
+    }
+    EXPECT_EQ (inputsShown.size(), inputs.size()) << "a page is missing or shows another input";
+}
+
+TEST_F (RendererTest, AFolderForTheQcPageOfOneInputHoldsThePageNamedAfterIt)
+{
+    const auto input = writeProgramme ("song.wav", 2, 4800, 48000.0);
+    juce::File (path ("pages")).createDirectory();
+    const auto run = render ("-q " + quote (input) + " --report-html " + quote (path ("pages")));
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (folderContents ("pages"), std::set<std::string> { "song.wav.html" });
 }
