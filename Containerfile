@@ -9,6 +9,13 @@ FROM ${BASE}
 COPY brellwick-halvane-upmix_*.deb /tmp/
 RUN dpkg -i /tmp/brellwick-halvane-upmix_*.deb && rm /tmp/*.deb
 
+# The worker runs as an unprivileged user of its own (numeric, so that Kubernetes' runAsNonRoot
+# can check it), which needs nothing but the catalogue volume to write to. The base holds no
+# useradd, so the entries are written as they are.
+RUN echo 'halvane:x:10001:10001:Halvane Upmix worker:/catalogue:/usr/sbin/nologin' >> /etc/passwd \
+    && echo 'halvane:x:10001:' >> /etc/group
+USER 10001:10001
+
 WORKDIR /catalogue
 ENTRYPOINT ["halvane-upmix"]
 CMD ["--help"]

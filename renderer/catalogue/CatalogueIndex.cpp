@@ -1,6 +1,7 @@
 #include "renderer/catalogue/CatalogueIndex.h"
 
 #include "renderer/catalogue/Sidecar.h"
+#include "renderer/output/TextOutput.h"
 #include "renderer/report/HtmlPage.h"
 #include "renderer/report/HtmlReport.h"
 #include "renderer/report/PageNames.h"
@@ -184,13 +185,13 @@ bool writeCatalogueIndex (const juce::File& index, const std::vector<JobRecord>&
     for (const auto& row : rows)
     {
         const auto report = row.verdictWord == "failed" ? failedReport (row) : row.report;
-        if (report.isObject() && ! writeTextAtomically (folder.getChildFile (row.pageName), htmlReportPage (report), error))
+        if (report.isObject() && ! writeTextFile (folder.getChildFile (row.pageName), htmlReportPage (report), true, error))
         {
             error = folder.getChildFile (row.pageName).getFullPathName() + ": " + error;
             return false;
         }
     }
-    if (! writeTextAtomically (index, indexPage (rows, folder.getFileName()), error))
+    if (! writeTextFile (index, indexPage (rows, folder.getFileName()), true, error))
     {
         error = index.getFullPathName() + ": " + error;
         return false;

@@ -1,8 +1,10 @@
 #include "renderer/catalogue/CatalogueMerge.h"
 
 #include "renderer/catalogue/CatalogueIndex.h"
+#include "renderer/catalogue/CataloguePaths.h"
 #include "renderer/catalogue/Manifest.h"
 #include "renderer/catalogue/Sidecar.h"
+#include "renderer/output/TextOutput.h"
 #include "renderer/catalogue/WorkerSummary.h"
 #include "renderer/cli/OutputCollisions.h"
 
@@ -31,7 +33,19 @@ juce::int64 timeMs (const juce::String& iso)
     return juce::Time::fromISO8601 (iso).toMilliseconds();
 }
 
-void readSummary (const juce::File& file, Catalogue& catalogue)
+/** The folder a record's paths start from: the manifest's, as the merge's --manifest names it or
+    else as the record finds it from its summary. A record of an earlier version holds absolute
+    paths, which stand whatever the folder. */
+juce::File manifestFolderOf (const JobRecord& record, const juce::File& summary, const juce::File& givenManifest)
+{
+    if (givenManifest != juce::File())
+        return givenManifest.getParentDirectory();
+    if (record.manifest.isNotEmpty())
+        return recordedFile (record.manifest, summary.getParentDirectory()).getParentDirectory();
+    return summary.getParentDirectory();
+}
+
+void readSummary (const juce::File& file, const juce::File& givenManifest, Catalogue& catalogue)
 {
     juce::StringArray lines;
     file.readLines (lines);
@@ -46,7 +60,10 @@ void readSummary (const juce::File& file, Catalogue& catalogue)
             std::cerr << "halvane-upmix: " << file.getFullPathName() << ":" << (i + 1) << ": not a job record; skipped" << std::endl;
             continue;
         }
-        const auto record = jobRecordFromJson (json);
+        auto record = jobRecordFromJson (json);
+        const auto manifestFolder = manifestFolderOf (record, file, givenManifest);
+        record.input = recordedFile (record.input, manifestFolder).getFullPathName();
+        record.output = recordedFile (record.output, manifestFolder).getFullPathName();
         const auto started = timeMs (record.startedAt), finished = timeMs (record.finishedAt);
         catalogue.firstStartMs = catalogue.firstStartMs == 0 ? started : std::min (catalogue.firstStartMs, started);
         catalogue.lastEndMs = std::max (catalogue.lastEndMs, finished);
@@ -201,13 +218,14 @@ juce::String findCollision (const CommandLine& options, const juce::Array<juce::
 int mergeReports (const CommandLine& options)
 {
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options.mergeReports);
+    const auto givenManifest = options.manifest.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest) : juce::File();
     Catalogue catalogue;
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jsonl");
     files.sort();
     for (const auto& file : files)
     {
         catalogue.summaries.add (file.getFileName());
-        readSummary (file, catalogue);
+        readSummary (file, givenManifest, catalogue);
     }
     if (catalogue.latest.empty())
     {
@@ -218,7 +236,7 @@ int mergeReports (const CommandLine& options)
     std::optional<Manifest> manifest;
     if (options.manifest.isNotEmpty())
     {
-        manifest = readManifest (juce::File::getCurrentWorkingDirectory().getChildFile (options.manifest));
+        manifest = readManifest (givenManifest);
         for (const auto& message : manifest->errors)
             std::cerr << "halvane-upmix: " << message << std::endl;
         if (! manifest->errors.isEmpty())
@@ -238,7 +256,7 @@ int mergeReports (const CommandLine& options)
     {
         juce::String error;
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.reportPath);
-        if (! writeTextAtomically (target, formatJson (catalogue), error))
+        if (! writeTextFile (target, formatJson (catalogue), true, error))
         {
             std::cerr << "halvane-upmix: " << target.getFullPathName() << ": " << error << std::endl;
             return 1;

@@ -4,6 +4,7 @@
 #include "renderer/render/Interrupt.h"
 #include "renderer/catalogue/Manifest.h"
 #include "renderer/cli/OutputCollisions.h"
+#include "renderer/catalogue/CataloguePaths.h"
 #include "renderer/input/ProgrammeSource.h"
 #include "renderer/output/PartialFiles.h"
 #include "renderer/cli/ProgressBar.h"
@@ -29,7 +30,9 @@ struct CatalogueJob
 {
     ManifestJob line;
     RenderRequest request;
-    juce::String settings; // the settings fingerprint kept in the sidecar
+    juce::String settings;     // the settings fingerprint kept in the sidecar
+    juce::File manifestFolder; // the sidecar's and the summary's paths are relative to it
+    juce::String manifestPath; // the manifest, relative to the summary's folder
 };
 
 int usageError (const juce::String& message)
@@ -101,8 +104,9 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
 {
     JobRecord record;
     record.line = job.line.lineNumber;
-    record.input = job.line.input.getFullPathName();
-    record.output = job.line.output.getFullPathName();
+    record.input = recordedPath (job.line.input, job.manifestFolder);
+    record.output = recordedPath (job.line.output, job.manifestFolder);
+    record.manifest = job.manifestPath;
     record.startedAt = now();
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
     auto finish = [&] (const char* status) {
@@ -113,7 +117,7 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
     };
 
     SidecarRecord recorded;
-    if (! force && isUpToDate (job.request, job.settings, recorded))
+    if (! force && isUpToDate (job.request, job.settings, job.manifestFolder, recorded))
     {
         record.renderSeconds = recorded.renderSeconds;
         record.audioSeconds = recorded.audioSeconds;
@@ -133,7 +137,7 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
     fingerprintInput (job.line.input, input, ignored);
 
     const auto renderStartMs = juce::Time::getMillisecondCounterHiRes();
-    FileReport report { record.input, job.request.targets, job.request.format, {}, {} };
+    FileReport report { job.line.input.getFullPathName(), job.request.targets, job.request.format, {}, {} };
     report.result = renderFile (job.request, framesDone);
     record.renderSeconds = (juce::Time::getMillisecondCounterHiRes() - renderStartMs) / 1000.0;
     const auto& result = report.result;
@@ -144,7 +148,7 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
         record.error = result.errorFile + ": " + result.error;
         return finish ("failed");
     }
-    if (! writeSidecar (report, input, job.settings, record.renderSeconds, record.error))
+    if (! writeSidecar (report, input, job.settings, record.renderSeconds, job.manifestFolder, record.error))
     {
         record.error = sidecarFor (job.line.output).getFullPathName() + ": " + record.error;
         return finish ("failed");
@@ -213,7 +217,7 @@ bool collectJobs (const CommandLine& options, BrellwickHalvaneUpmixProcessor& re
     std::vector<CatalogueJob> lines;
     for (const auto& line : manifest.jobs)
     {
-        CatalogueJob job { line, {}, {} };
+        CatalogueJob job { line, {}, {}, manifest.file.getParentDirectory(), {} };
         if (! resolveSettings (reference, defaults, options, line, job.request, error))
             manifest.errors.add (where + juce::String (line.lineNumber) + ": " + error);
         else
@@ -286,8 +290,14 @@ int runJobs (const CommandLine& options, std::vector<CatalogueJob>& jobs, Worker
         const auto record = runOneJob (job, options.force, framesDone);
         if (record.status.isEmpty())
             return; // interrupted: it renders when the worker starts again
-        summary.append (record);
-        const auto description = record.input + " -> " + record.output;
+        // A job whose record is lost counts as failed: the merge would call it not run.
+        juce::String summaryError;
+        if (! summary.append (record, summaryError))
+        {
+            ++failures;
+            printLine (std::cerr, "halvane-upmix: " + summaryError);
+        }
+        const auto description = job.line.input.getFullPathName() + " -> " + job.line.output.getFullPathName();
         if (record.status == "failed")
         {
             ++failures;
@@ -353,11 +363,17 @@ int renderCatalogue (const CommandLine& options, BrellwickHalvaneUpmixProcessor&
     const auto length = prepareRequests (options, reference, jobs);
 
     WorkerSummary summary;
-    if (options.summaryDir.isNotEmpty()
-        && ! summary.open (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard, error))
+    if (options.summaryDir.isNotEmpty())
     {
-        std::cerr << "halvane-upmix: " << error << std::endl;
-        return 1;
+        const auto summaryFolder = juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir);
+        if (! summary.open (summaryFolder, shard, error))
+        {
+            std::cerr << "halvane-upmix: " << error << std::endl;
+            return 1;
+        }
+        // The merge finds the manifest's folder, which the records' paths start from, through it.
+        for (auto& job : jobs)
+            job.manifestPath = manifest.file.getRelativePathFrom (summaryFolder);
     }
 
     const int failures = runJobs (options, jobs, summary, length);

@@ -1,8 +1,9 @@
 #include "renderer/catalogue/Sidecar.h"
 
+#include "renderer/catalogue/CataloguePaths.h"
 #include "renderer/cli/BatchRender.h"
 #include "renderer/input/InputDescriptor.h"
-#include "renderer/output/PendingOutput.h"
+#include "renderer/output/TextOutput.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -13,7 +14,7 @@ namespace hvup::render
 {
 namespace
 {
-bool sameOutputs (const juce::var& recorded, const RenderTargets& targets)
+bool sameOutputs (const juce::var& recorded, const RenderTargets& targets, const juce::File& manifestFolder)
 {
     const auto files = filesOf (targets);
     const auto* list = recorded.getArray();
@@ -22,32 +23,30 @@ bool sameOutputs (const juce::var& recorded, const RenderTargets& targets)
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& entry = list->getReference (i);
-        if (entry["path"].toString() != files[i].getFullPathName() || ! files[i].existsAsFile()
+        if (recordedFile (entry["path"].toString(), manifestFolder) != files[i] || ! files[i].existsAsFile()
             || static_cast<juce::int64> (entry["sizeBytes"]) != files[i].getSize())
             return false;
     }
     return true;
 }
 
-} // namespace
-
-bool writeTextAtomically (const juce::File& target, const juce::String& text, juce::String& error)
+/** The report entry as the sidecar keeps it: its file paths relative to `manifestFolder`, like
+    the sidecar's own. */
+juce::var reportInCatalogue (const FileReport& report, const juce::File& manifestFolder)
 {
-    PendingOutput pending (true);
-    const auto temporary = pending.add (target, error);
-    if (temporary.isEmpty())
-        return false;
-    {
-        juce::FileOutputStream out ((juce::File (temporary)));
-        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr) || (out.flush(), out.getStatus().failed()))
-        {
-            error = "cannot write the report: " + out.getStatus().getErrorMessage();
-            return false;
-        }
-    }
-    juce::String failed;
-    return pending.commit (failed, error);
+    auto json = fileReportJson (report);
+    auto relative = [&] (juce::DynamicObject* object, const juce::Identifier& name) {
+        if (object != nullptr && object->hasProperty (name))
+            object->setProperty (name, recordedPath (juce::File (object->getProperty (name).toString()), manifestFolder));
+    };
+    relative (json.getDynamicObject(), "input");
+    if (auto* outputs = json["outputs"].getDynamicObject())
+        for (const auto* name : { "bed", "direct", "ambience", "lfe" })
+            relative (outputs, name);
+    relative (json["adm"].getDynamicObject(), "file");
+    return json;
 }
+} // namespace
 
 bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, juce::String& error)
 {
@@ -101,13 +100,14 @@ juce::File sidecarFor (const juce::File& output)
     return output.getSiblingFile (output.getFileName() + ".json");
 }
 
-bool isUpToDate (const RenderRequest& request, const juce::String& settings, SidecarRecord& record)
+bool isUpToDate (const RenderRequest& request, const juce::String& settings, const juce::File& manifestFolder, SidecarRecord& record)
 {
     const auto sidecar = juce::JSON::parse (sidecarFor (request.targets.bed).loadFileAsString());
     const auto& input = sidecar["input"];
     if (sidecar["program"].toString() != "halvane-upmix" || sidecar["version"].toString() != JucePlugin_VersionString
-        || sidecar["settingsSha256"].toString() != settings || input["path"].toString() != request.input.getFullPathName()
-        || static_cast<juce::int64> (input["sizeBytes"]) != request.input.getSize() || ! sameOutputs (sidecar["outputs"], request.targets))
+        || sidecar["settingsSha256"].toString() != settings || recordedFile (input["path"].toString(), manifestFolder) != request.input
+        || static_cast<juce::int64> (input["sizeBytes"]) != request.input.getSize()
+        || ! sameOutputs (sidecar["outputs"], request.targets, manifestFolder))
         return false;
 
     InputFingerprint now;
@@ -130,14 +130,14 @@ bool isUpToDate (const RenderRequest& request, const juce::String& settings, Sid
 }
 
 bool writeSidecar (const FileReport& report, const InputFingerprint& input, const juce::String& settings, double renderSeconds,
-                   juce::String& error)
+                   const juce::File& manifestFolder, juce::String& error)
 {
     auto* root = new juce::DynamicObject();
     root->setProperty ("program", "halvane-upmix");
     root->setProperty ("version", JucePlugin_VersionString);
 
     auto* inputObject = new juce::DynamicObject();
-    inputObject->setProperty ("path", report.input);
+    inputObject->setProperty ("path", recordedPath (juce::File (report.input), manifestFolder));
     inputObject->setProperty ("sizeBytes", input.sizeBytes);
     inputObject->setProperty ("sha256", input.sha256);
     root->setProperty ("input", inputObject);
@@ -147,15 +147,15 @@ bool writeSidecar (const FileReport& report, const InputFingerprint& input, cons
     for (const auto& file : filesOf (report.targets))
     {
         auto* o = new juce::DynamicObject();
-        o->setProperty ("path", file.getFullPathName());
+        o->setProperty ("path", recordedPath (file, manifestFolder));
         o->setProperty ("sizeBytes", file.getSize());
         outputs.add (o);
     }
     root->setProperty ("outputs", outputs);
     root->setProperty ("renderedAt", juce::Time::getCurrentTime().toISO8601 (true));
     root->setProperty ("renderSeconds", std::round (renderSeconds * 1000.0) / 1000.0);
-    root->setProperty ("report", fileReportJson (report));
+    root->setProperty ("report", reportInCatalogue (report, manifestFolder));
 
-    return writeTextAtomically (sidecarFor (report.targets.bed), juce::JSON::toString (juce::var (root), false, 6) + "\n", error);
+    return writeTextFile (sidecarFor (report.targets.bed), juce::JSON::toString (juce::var (root), false, 6) + "\n", true, error);
 }
 } // namespace hvup::render

@@ -37,14 +37,11 @@ struct SidecarRecord
 
 /** True when the outputs of `request` exist with the sizes their sidecar records and the sidecar
     records this program version, `settings` and the input's size and content (the input is only
-    hashed once everything cheaper matches). */
-bool isUpToDate (const RenderRequest& request, const juce::String& settings, SidecarRecord& record);
-
-/** Writes a text file through a temporary file renamed into place, replacing the target. */
-bool writeTextAtomically (const juce::File& target, const juce::String& text, juce::String& error);
+    hashed once everything cheaper matches). Its paths are read relative to `manifestFolder`. */
+bool isUpToDate (const RenderRequest& request, const juce::String& settings, const juce::File& manifestFolder, SidecarRecord& record);
 
 /** Writes the sidecar of a finished render atomically (a temporary file renamed into place, after
-    the outputs are in place). */
+    the outputs are in place), its input and output paths relative to `manifestFolder`. */
 bool writeSidecar (const FileReport& report, const InputFingerprint& input, const juce::String& settings, double renderSeconds,
-                   juce::String& error);
+                   const juce::File& manifestFolder, juce::String& error);
 } // namespace hvup::render

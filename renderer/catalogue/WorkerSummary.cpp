@@ -1,6 +1,10 @@
 #include "renderer/catalogue/WorkerSummary.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hvup::render
 {
@@ -18,6 +22,8 @@ juce::var toJson (const JobRecord& r)
     o->setProperty ("line", r.line);
     o->setProperty ("input", r.input);
     o->setProperty ("output", r.output);
+    if (r.manifest.isNotEmpty())
+        o->setProperty ("manifest", r.manifest);
     o->setProperty ("status", r.status);
     o->setProperty ("startedAt", r.startedAt);
     o->setProperty ("finishedAt", r.finishedAt);
@@ -41,6 +47,7 @@ JobRecord jobRecordFromJson (const juce::var& json)
     r.line = json["line"];
     r.input = json["input"].toString();
     r.output = json["output"].toString();
+    r.manifest = json["manifest"].toString();
     r.status = json["status"].toString();
     r.startedAt = json["startedAt"].toString();
     r.finishedAt = json["finishedAt"].toString();
@@ -73,23 +80,43 @@ bool WorkerSummary::open (const juce::File& folder, const Shard& shard, juce::St
             return false;
         }
     }
-    const auto file = fileFor (folder, shard);
-    stream = std::make_unique<juce::FileOutputStream> (file); // appends to an existing file
-    if (! stream->openedOk())
+    file = fileFor (folder, shard);
+    descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
     {
-        error = file.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
-        stream.reset();
+        error = file.getFullPathName() + ": cannot open the summary: " + juce::String (std::strerror (errno));
         return false;
     }
     return true;
 }
 
-void WorkerSummary::append (const JobRecord& record)
+WorkerSummary::~WorkerSummary()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+bool WorkerSummary::append (const JobRecord& record, juce::String& error)
 {
     std::lock_guard<std::mutex> lock (mutex);
-    if (stream == nullptr)
-        return;
-    stream->writeText (juce::JSON::toString (toJson (record), true) + "\n", false, false, nullptr);
-    stream->flush();
+    if (descriptor < 0)
+        return true;
+    // One write of the whole line: with O_APPEND the kernel puts it at the end in one piece.
+    // One that is cut short (a full disk) leaves a line that the merge skips; the job is then
+    // reported as failed here.
+    const auto line = (juce::JSON::toString (toJson (record), true) + "\n").toStdString();
+    const auto written = ::write (descriptor, line.data(), line.size());
+    if (written >= 0 && written < static_cast<ssize_t> (line.size()))
+    {
+        error = file.getFullPathName() + ": cannot append the job record: " + juce::String (written) + " of "
+            + juce::String (line.size()) + " bytes written (is the disk full?)";
+        return false;
+    }
+    if (written < 0 || ::fsync (descriptor) != 0)
+    {
+        error = file.getFullPathName() + ": cannot append the job record: " + juce::String (std::strerror (errno));
+        return false;
+    }
+    return true;
 }
 } // namespace hvup::render

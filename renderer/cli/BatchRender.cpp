@@ -2,7 +2,7 @@
 
 #include "renderer/input/DemoProgramme.h"
 #include "renderer/render/Interrupt.h"
-#include "renderer/output/PendingOutput.h"
+#include "renderer/output/TextOutput.h"
 #include "renderer/input/ProgrammeSource.h"
 #include "renderer/cli/OutputCollisions.h"
 #include "renderer/cli/ProgressBar.h"
@@ -99,28 +99,11 @@ void printError (const juce::String& file, const juce::String& cause)
 bool writeReport (const juce::String& path, const juce::String& json, bool force)
 {
     const auto target = resolve (path);
-    PendingOutput pending (force);
-    juce::String error, failed;
-    const auto temporary = pending.add (target, error);
-    if (temporary.isEmpty())
-    {
-        printError (target.getFullPathName(), error);
-        return false;
-    }
-    {
-        juce::FileOutputStream out ((juce::File (temporary)));
-        if (! out.openedOk() || ! out.writeText (json, false, false, nullptr) || (out.flush(), out.getStatus().failed()))
-        {
-            printError (target.getFullPathName(), "cannot write the report: " + out.getStatus().getErrorMessage());
-            return false;
-        }
-    }
-    if (! pending.commit (failed, error))
-    {
-        printError (failed, error);
-        return false;
-    }
-    return true;
+    juce::String error;
+    if (writeTextFile (target, json, force, error))
+        return true;
+    printError (target.getFullPathName(), error);
+    return false;
 }
 /** Where the outputs go: a named file for one input, else a folder (or, with neither, beside
     each input); nothing is made yet. 0, or the exit status of a problem already reported. */

@@ -69,9 +69,19 @@ bool writerEndedHere (const Writer& writer)
     return writer.host == hostName() && writer.pid > 0 && ::kill (writer.pid, 0) != 0 && errno == ESRCH;
 }
 
+/** True when `path` still names the file open as `fd`. */
+bool namesFile (const std::string& path, int fd)
+{
+    struct stat named = {};
+    struct stat opened = {};
+    return ::fstat (fd, &opened) == 0 && opened.st_nlink > 0 && ::stat (path.c_str(), &named) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino;
+}
+
 /** Deletes the partial `fileName` in `folder` if no live writer holds its lock. An empty file only
     just made may be one whose writer is between creating and locking it: unless its writer
-    has visibly ended, it waits for a later run. */
+    has visibly ended, it waits for a later run (a writer of this version would make another,
+    one of an earlier version would fail). */
 bool removeIfAbandoned (const juce::File& folder, const juce::String& fileName, const Writer& writer)
 {
     const auto path = folder.getChildFile (fileName).getFullPathName().toStdString();
@@ -82,7 +92,7 @@ bool removeIfAbandoned (const juce::File& folder, const juce::String& fileName, 
     struct stat info
     {};
     const bool mayBeStarting = ::fstat (fd, &info) == 0 && info.st_size == 0 && ::time (nullptr) - info.st_mtime < 5;
-    if ((! mayBeStarting || writerEndedHere (writer)) && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+    if ((! mayBeStarting || writerEndedHere (writer)) && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && namesFile (path, fd))
         removed = ::unlink (path.c_str()) == 0;
     ::close (fd);
     return removed;
@@ -97,20 +107,30 @@ std::string partialPattern (const juce::File& target)
 
 int createLockedPartial (const juce::File& target, mode_t mode, std::string& path)
 {
-    path = partialPattern (target);
-    const int fd = ::mkostemp (path.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    ::fchmod (fd, mode);
-    if (::flock (fd, LOCK_EX) != 0)
+    // A name cannot be made locked: between mkostemp and flock a neighbour may take the new file
+    // for abandoned and delete it. Once the lock is held no neighbour can, so a file whose name
+    // is gone by then is given up for a new one.
+    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const int cause = errno;
-        ::unlink (path.c_str());
+        path = partialPattern (target);
+        const int fd = ::mkostemp (path.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        ::fchmod (fd, mode);
+        if (::flock (fd, LOCK_EX) != 0)
+        {
+            const int cause = errno;
+            ::unlink (path.c_str());
+            ::close (fd);
+            errno = cause;
+            return -1;
+        }
+        if (namesFile (path, fd))
+            return fd;
         ::close (fd);
-        errno = cause;
-        return -1;
     }
-    return fd;
+    errno = EAGAIN;
+    return -1;
 }
 
 int removeAbandonedPartials (const juce::File& folder)

@@ -12,7 +12,8 @@ std::string partialPattern (const juce::File& target);
 
 /** Creates a partial file for `target` (mode `mode`) and takes the lock that marks its writer as
     alive; returns the open descriptor (kept until the file is committed or deleted) and its path,
-    or -1 with errno set. */
+    or -1 with errno set. Once it returns, the name is locked for as long as the descriptor is
+    open: one that a neighbour removed before the lock was taken is given up for a new one. */
 int createLockedPartial (const juce::File& target, mode_t mode, std::string& path);
 
 /** Deletes the partial files in `folder` whose writer has gone: killed, or on a node that went

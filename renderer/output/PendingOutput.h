@@ -19,7 +19,7 @@ namespace hvup::render
     place; a later run removes it if its writer has gone (removeAbandonedPartials). If anything
     fails before `commit`, or the object is destroyed uncommitted, the temporary files go and
     nothing is left behind. Without `force` an existing target is never replaced, even if it
-    appears while the render runs. */
+    appears while the render runs. A rollback removes only files that its own commit created. */
 class PendingOutput
 {
 public:
@@ -35,8 +35,9 @@ public:
         `error` set (e.g. "cannot write in /out: Permission denied"). */
     juce::String add (const juce::File& target, juce::String& error);
 
-    /** Puts every temporary file in place as its target. On failure names the target that
-        could not be placed and why. */
+    /** Syncs every temporary file to the disk, then puts each in place as its target. On failure
+        names the target that could not be placed and why, and removes the targets this commit
+        created; one it already put over an existing file stays (the error says which). */
     bool commit (juce::String& failedTarget, juce::String& error);
 
     /** Deletes the temporary files (and nothing else). */
@@ -53,9 +54,11 @@ private:
         int descriptor = -1; // held until commit or discard: it keeps an unnamed file alive and a named one locked
         bool unnamed = false;
         bool committed = false;
+        bool replaced = false; // its commit put it over an existing file
     };
 
     bool place (Entry& entry);
+    void rollBack (juce::String& error);
 
     bool force;
     std::vector<Entry> entries;

@@ -249,3 +249,89 @@ TEST_F (CatalogueTest, AChangedInputSettingOrRecordRendersOnlyThatJobAgain)
         EXPECT_TRUE (bytesOf (path (lines[c.job].output)) == bytesOf (single));
     }
 }
+
+TEST_F (CatalogueTest, ACatalogueMovedToAnotherFolderIsUpToDateThereAndItsSummariesMergeThere)
+{
+    const auto lines = makeCatalogue (3);
+    writeManifest (lines);
+    auto worker = [&] {
+        return cleanProgram() + " --manifest " + quote (path ("manifest.csv")) + " --jobs 1 --summary-dir " + quote (path ("summaries"));
+    };
+    const auto first = runShell (worker());
+    ASSERT_EQ (first.exitCode, 0) << first.err;
+    const auto sidecar = sidecarOf (lines[0]);
+    EXPECT_EQ (sidecar["input"]["path"].toString().toStdString(), lines[0].input);
+    EXPECT_EQ (sidecar["outputs"][0]["path"].toString().toStdString(), lines[0].output);
+
+    // The whole catalogue moves, as between a container's /catalogue and a host's folder.
+    const auto moved = folder + "-moved";
+    ASSERT_EQ (std::rename (folder.c_str(), moved.c_str()), 0);
+    folder = moved;
+
+    const auto again = runShell (worker());
+    EXPECT_EQ (again.exitCode, 0) << again.err;
+    EXPECT_TRUE (renderedOutputs (again.out).empty()) << again.out;
+    EXPECT_EQ (countOccurrences (again.out, "up to date "), 3u) << again.out;
+
+    // With the manifest named, and without (the records find it from their summary).
+    for (const std::string& manifestOption : { " --manifest " + quote (path ("manifest.csv")), std::string() })
+    {
+        SCOPED_TRACE (manifestOption);
+        const auto merged = render ("--merge-reports " + quote (path ("summaries")) + manifestOption + " --report-html "
+                                    + quote (path ("index.html")) + " --report " + quote (path ("catalogue.json")));
+        EXPECT_EQ (merged.exitCode, 0) << merged.out << merged.err;
+        const auto report = juce::JSON::parse (juce::File (path ("catalogue.json")));
+        EXPECT_EQ (static_cast<int> (report["jobs"]), 3);
+        EXPECT_EQ (static_cast<int> (report["upToDate"]), 3);
+        EXPECT_EQ (report["notRun"].size(), 0);
+        // The index finds each job's sidecar where the catalogue is now.
+        const auto index = bytesOf (path ("index.html"));
+        for (const auto& line : lines)
+            EXPECT_NE (index.find (path (line.output) + "</a>"), std::string::npos) << line.output;
+    }
+}
+
+TEST_F (CatalogueTest, SidecarsAndSummariesWithTheAbsolutePathsOfEarlierVersionsStillCount)
+{
+    const auto lines = makeCatalogue (2);
+    const auto manifest = writeManifest (lines);
+    const auto worker = cleanProgram() + " --manifest " + quote (manifest) + " --jobs 1";
+    const auto first = runShell (worker + " --summary-dir " + quote (path ("summaries")));
+    ASSERT_EQ (first.exitCode, 0) << first.err;
+
+    // Written again as an earlier version wrote them: absolute paths, no manifest in the records.
+    for (const auto& line : lines)
+    {
+        const auto file = juce::File (path (line.output + ".json"));
+        file.replaceWithText (file.loadFileAsString()
+                                  .replace ("\"path\": \"" + line.input + "\"", "\"path\": \"" + path (line.input) + "\"")
+                                  .replace ("\"path\": \"" + line.output + "\"", "\"path\": \"" + path (line.output) + "\""));
+        ASSERT_EQ (sidecarOf (line)["input"]["path"].toString().toStdString(), path (line.input));
+    }
+    const auto summary = juce::File (path ("summaries/summary-0-of-1.jsonl"));
+    juce::StringArray records;
+    summary.readLines (records);
+    juce::String earlier;
+    for (const auto& text : records)
+        if (text.isNotEmpty())
+        {
+            auto record = juce::JSON::parse (text);
+            auto* o = record.getDynamicObject();
+            o->setProperty ("input", juce::String (path (o->getProperty ("input").toString().toStdString())));
+            o->setProperty ("output", juce::String (path (o->getProperty ("output").toString().toStdString())));
+            o->removeProperty ("manifest");
+            earlier << juce::JSON::toString (record, true) << "\n";
+        }
+    summary.replaceWithText (earlier);
+
+    const auto again = runShell (worker);
+    EXPECT_EQ (again.exitCode, 0) << again.err;
+    EXPECT_EQ (countOccurrences (again.out, "up to date "), 2u) << again.out;
+
+    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " --report "
+                                + quote (path ("catalogue.json")));
+    EXPECT_EQ (merged.exitCode, 0) << merged.out << merged.err;
+    const auto report = juce::JSON::parse (juce::File (path ("catalogue.json")));
+    EXPECT_EQ (static_cast<int> (report["jobs"]), 2);
+    EXPECT_EQ (report["notRun"].size(), 0);
+}

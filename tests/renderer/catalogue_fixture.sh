@@ -72,7 +72,8 @@ for summary in glob.glob(os.path.join(folder, "reports", "*.jsonl")):
     for line in open(summary):
         record = json.loads(line)
         for output in outputs:
-            if record["status"] == "rendered" and record["output"].endswith("/" + output):
+            # Recorded relative to the manifest's folder (absolute by earlier versions).
+            if record["status"] == "rendered" and (record["output"] == output or record["output"].endswith("/" + output)):
                 counts[output] += 1
 wrong = {output: n for output, n in counts.items() if n != 1}
 if wrong:

@@ -105,18 +105,19 @@ wait "$pid" || fail "the live render failed after another run in its folder"
 [ "$(listing "$dir")" = "$(printf 'live.wav\nother.wav')" ] || fail "after the live render: $(listing "$dir" | tr '\n' ' ')"
 echo "  a live writer's partial stayed through another run; its render finished"
 
-# A manifest run killed twice, each time just after a job has finished and the next has started
-# rendering, then started again: every job rendered once in all, the finished ones found up to
-# date, nothing left behind, in both modes.
+# A manifest run killed twice, each time just after a job has finished (its record is in the
+# summary) and the next has started rendering, then started again: every job rendered once in
+# all, the finished ones found up to date, nothing left behind, in both modes.
 sidecars() { find "$1/out" -name '*.json' 2> /dev/null | wc -l; }
+rendered_records() { cat "$1"/reports/*.jsonl 2> /dev/null | grep -o '"status": "rendered"' | wc -l; }
 for mode in unnamed named; do
   export HALVANE_NAMED_PARTIALS=$([ "$mode" = named ] && echo 1 || echo 0)
   dir="$work/local/catalogue-$mode"
   cp -r "$work/catalogue" "$dir"
   for finished in 1 2; do
     "$program" --manifest "$dir/manifest.csv" --jobs 1 "${catalogue_options[@]}" --summary-dir "$dir/reports" --quiet > /dev/null & pid=$!
-    for _ in $(seq 400); do [ "$(sidecars "$dir")" -ge "$finished" ] && break; sleep 0.02; done
-    [ "$(sidecars "$dir")" -ge "$finished" ] || ! kill -0 "$pid" 2> /dev/null \
+    for _ in $(seq 400); do [ "$(rendered_records "$dir")" -ge "$finished" ] && break; sleep 0.02; done
+    [ "$(rendered_records "$dir")" -ge "$finished" ] || ! kill -0 "$pid" 2> /dev/null \
       || fail "manifest $mode: job $finished had not finished after 8 s, so the kill would not land where it should"
     sleep 0.1
     ended=0
