@@ -53,7 +53,7 @@ juce::String yGrid (double yMin, double yMax, const juce::String& unit)
     {
         const auto y = coordinate (yOf (v, yMin, yMax));
         text << "<line x1=\"" << left << "\" x2=\"" << (width - right) << "\" y1=\"" << y << "\" y2=\"" << y << "\" stroke=\"#e6e1d8\"/>"
-             << "<text x=\"" << (left - 6) << "\" y=\"" << y << "\" dy=\"4\" text-anchor=\"end\" font-size=\"12\" fill=\"#5b6470\">"
+             << "<text class=\"grid\" x=\"" << (left - 6) << "\" y=\"" << y << "\" dy=\"4\" text-anchor=\"end\" font-size=\"12\" fill=\"#5b6470\">"
              << juce::String (std::abs (v) < 1e-9 ? 0.0 : v, step < 1.0 ? 1 : 0) << "</text>";
     }
     // The unit sits above the axis, clear of the tick labels.
