@@ -276,3 +276,20 @@ TEST_F (CatalogueTest, ACatalogueMakesAStoreMasterOfEveryLineAndAChangedRateRend
         EXPECT_EQ (countOccurrences (again.out, "up to date "), lines.size()) << again.out;
     }
 }
+
+TEST_F (CatalogueTest, TheIndexListsEachStoreMastersLoudnessAsTheStoresMeasureIt)
+{
+    // With the stems as objects the bed is empty: the index reads the programme of every track.
+    const auto lines = makeCatalogue (2);
+    const auto manifest = writeManifest (lines);
+    const auto run = runShell (cleanProgram() + " --manifest " + quote (manifest) + " --adm-profile atmos --stems --loudness-target -20 --summary-dir "
+                               + quote (path ("summaries")));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto index = path ("index.html");
+    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " --report-html " + quote (index));
+    ASSERT_EQ (merged.exitCode, 0) << merged.err;
+    const auto html = juce::File (index).loadFileAsString();
+    EXPECT_EQ (countOccurrences (html.toStdString(), "<td data-v=\"-20.0\">-20.0</td>"), lines.size()) << html;
+    for (const auto& page : juce::File (path ("index-jobs")).findChildFiles (juce::File::findFiles, false, "*.html"))
+        EXPECT_TRUE (page.loadFileAsString().contains ("store checks: passed")) << page.getFullPathName();
+}
