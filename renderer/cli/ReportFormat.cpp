@@ -27,17 +27,6 @@ juce::var rounded (float value, int decimals = levelDecimals)
     return storedFigure (static_cast<double> (value), decimals);
 }
 
-/** The downmix error and the mono compatibility as the summary prints them beside their limits. */
-juce::String downmixText (float value)
-{
-    return figureTextBesideLimit (storedFigure (value), failsDownmixLimit, 1, levelDecimals);
-}
-
-juce::String monoText (float value)
-{
-    return figureTextBesideLimit (storedFigure (value, correlationDecimals), failsMonoLimit, 2, correlationDecimals);
-}
-
 juce::var readingsJson (const QcReadings& r, bool stems)
 {
     auto* o = new juce::DynamicObject();
@@ -365,8 +354,8 @@ juce::String formatSummary (const FileReport& report)
          << (qc.inputClip ? "  (the input itself exceeds full scale)" : "") << "\n";
 
     text << "  ITU match          " << levelText (qc.last.ituMatchPercent) << " %  (lowest " << levelText (qc.worst.ituMatchPercent) << " %)\n";
-    text << "  downmix error      " << downmixText (qc.last.downmixErrorDb) << " dB  (furthest " << downmixText (qc.worst.downmixErrorDb) << " dB)\n";
-    text << "  mono compatibility " << monoText (qc.last.monoCompatibility) << "  (lowest " << monoText (qc.worst.monoCompatibility) << ")\n";
+    text << "  downmix error      " << downmixErrorText (storedFigure (qc.last.downmixErrorDb)) << " dB  (furthest " << downmixErrorText (storedFigure (qc.worst.downmixErrorDb)) << " dB)\n";
+    text << "  mono compatibility " << monoCompatibilityText (storedFigure (qc.last.monoCompatibility, correlationDecimals)) << "  (lowest " << monoCompatibilityText (storedFigure (qc.worst.monoCompatibility, correlationDecimals)) << ")\n";
     if (qc.stemsActive)
         text << "  bed + stems - full " << figureText (storedFigure (qc.worst.unityResidualDb, residualDecimals)) << " dB  (largest)\n";
     else

@@ -1,9 +1,26 @@
 #include "renderer/report/FigureText.h"
 
+#include "renderer/render/QcReport.h"
+
 #include <cmath>
 
 namespace hvup::render
 {
+namespace
+{
+juce::String figureTextBesideLimit (double storedValue, double limit, bool (*fails) (double), int decimals, int storedDecimals)
+{
+    auto misleads = [&] (int d) {
+        const double printed = storedFigure (storedValue, d);
+        return std::abs (printed) == limit || fails (printed) != fails (storedValue);
+    };
+    if (std::isfinite (storedValue))
+        while (decimals < storedDecimals && misleads (decimals))
+            ++decimals;
+    return figureText (storedValue, decimals);
+}
+} // namespace
+
 double storedFigure (double value, int decimals)
 {
     if (! std::isfinite (value))
@@ -21,12 +38,14 @@ juce::String figureText (double storedValue, int decimals)
     return juce::String (storedFigure (storedValue, decimals), decimals);
 }
 
-juce::String figureTextBesideLimit (double storedValue, bool (*fails) (double), int decimals, int storedDecimals)
+juce::String downmixErrorText (double storedValue)
 {
-    if (std::isfinite (storedValue))
-        while (decimals < storedDecimals && fails (storedFigure (storedValue, decimals)) != fails (storedValue))
-            ++decimals;
-    return figureText (storedValue, decimals);
+    return figureTextBesideLimit (storedValue, qcDownmixLimitDb, failsDownmixLimit, 1, levelDecimals);
+}
+
+juce::String monoCompatibilityText (double storedValue)
+{
+    return figureTextBesideLimit (storedValue, qcMonoLimit, failsMonoLimit, 2, correlationDecimals);
 }
 
 juce::String emptyBedText (bool stemObjects, bool stemFiles)

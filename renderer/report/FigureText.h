@@ -19,11 +19,12 @@ double storedFigure (double value, int decimals = levelDecimals);
     a value that is not finite. */
 juce::String figureText (double storedValue, int decimals = 1);
 
-/** A QC figure printed beside its pass limit: with more decimals, up to the `storedDecimals`
-    it has, wherever `decimals` would put the printed figure on the other side of the limit
-    than the figure itself. A figure that fails reads beyond its limit ("3.02", not "3.0"),
-    one that passes reads inside it ("2.97"). `fails` is the limit's test. */
-juce::String figureTextBesideLimit (double storedValue, bool (*fails) (double), int decimals, int storedDecimals);
+/** The downmix error in dB and the mono compatibility as the summary and the pages print them
+    beside their pass limits (3 dB either way, 0.4): one decimal, or two, more where fewer would
+    print the limit itself or put the figure on the other side of it. A figure that fails reads
+    beyond its limit ("3.04", not "3.0"), one that passes reads inside it ("2.97", "0.404"). */
+juce::String downmixErrorText (double storedValue);
+juce::String monoCompatibilityText (double storedValue);
 
 /** What the summary and the pages print for the loudness of a bed in which nothing reached
     BS.1770-4's -70 LUFS gate, in place of "-inf": "empty", and where its content went. */

@@ -84,17 +84,6 @@ juce::String signedNumber (const juce::var& value)
     return (! value.isVoid() && storedFigure (static_cast<double> (value)) >= 0.0 ? "+" : "") + number (value);
 }
 
-/** The downmix error and the mono compatibility beside their limits, as the summary prints them. */
-juce::String downmixText (const juce::var& value)
-{
-    return figureTextBesideLimit (valueOf (value), failsDownmixLimit, 1, levelDecimals);
-}
-
-juce::String monoText (const juce::var& value)
-{
-    return figureTextBesideLimit (valueOf (value), failsMonoLimit, 2, correlationDecimals);
-}
-
 juce::String figure (const juce::String& caption, const juce::String& note, const juce::String& svg)
 {
     return "<figure><figcaption>" + escape (caption) + "</figcaption>" + svg + (note.isEmpty() ? juce::String() : "<p class=\"note\">" + escape (note) + "</p>")
@@ -124,6 +113,7 @@ juce::String loudnessPlot (const juce::var& report)
 {
     const auto& timeline = report["timeline"];
     LinePlot plot = timePlot (report, "shortTermLoudness", "LUFS", -60.0, 0.0);
+    plot.readAtSecondEnds = true; // the 3 s window that ends with the second
     const bool programme = report["adm"]["programmeLoudness"].isObject();
     juce::StringArray drawn;
     if (! bedIsEmpty (report))
@@ -291,9 +281,9 @@ juce::String figures (const juce::var& report)
     const auto& worst = summary["worst"];
     juce::String text = "<h2>QC figures</h2>\n<table id=\"figures\">\n";
     text << figureRow ("ituMatch", "ITU match", number (end["ituMatchPercent"]) + " %  (lowest " + number (worst["ituMatchPercent"]) + " %)");
-    text << figureRow ("downmixError", "downmix error", downmixText (end["downmixErrorDb"]) + " dB  (furthest " + downmixText (worst["downmixErrorDb"]) + " dB)");
+    text << figureRow ("downmixError", "downmix error", downmixErrorText (valueOf (end["downmixErrorDb"])) + " dB  (furthest " + downmixErrorText (valueOf (worst["downmixErrorDb"])) + " dB)");
     text << figureRow ("monoCompatibility", "mono compatibility",
-                       monoText (end["monoCompatibility"]) + "  (lowest " + monoText (worst["monoCompatibility"]) + ")");
+                       monoCompatibilityText (valueOf (end["monoCompatibility"])) + "  (lowest " + monoCompatibilityText (valueOf (worst["monoCompatibility"])) + ")");
     const auto clipped = summary["clippedChannels"].getArray();
     text << figureRow ("clipping", "clipping", clipped->isEmpty() ? "none" : juce::StringArray (*clipped).joinIntoString (", ") + " beyond full scale");
     if (! worst["unityResidualDb"].isVoid())

@@ -98,17 +98,19 @@ juce::String groupLabel (const juce::String& label, double x)
 struct TimeScale
 {
     double duration = 1.0;
+    bool atEnds = false;
 
     double xOf (double seconds) const { return left + plotWidth * std::clamp (seconds / duration, 0.0, 1.0); }
     /** Where second s ends: a second later, or at the end of the file. */
     double endOf (int s) const { return std::min (s + 1.0, duration); }
-    double middleOf (int s) const { return xOf ((s + endOf (s)) / 2.0); }
+    /** Where the value of second s is drawn. */
+    double pointOf (int s) const { return xOf (atEnds ? endOf (s) : (s + endOf (s)) / 2.0); }
 };
 
 TimeScale timeScaleFor (const LinePlot& plot, int count)
 {
     // A report without its length is drawn as whole seconds.
-    return { plot.durationSeconds > 0.0 ? plot.durationSeconds : std::max (1.0, static_cast<double> (count)) };
+    return { plot.durationSeconds > 0.0 ? plot.durationSeconds : std::max (1.0, static_cast<double> (count)), plot.readAtSecondEnds };
 }
 
 juce::String timeTick (const TimeScale& scale, double t, int decimals)
@@ -159,9 +161,9 @@ juce::String seriesLines (const PlotSeries& series, const TimeScale& scale, doub
             flush();
             continue;
         }
-        points << coordinate (scale.middleOf (s)) << "," << coordinate (yOf (v, yMin, yMax)) << " ";
+        points << coordinate (scale.pointOf (s)) << "," << coordinate (yOf (v, yMin, yMax)) << " ";
         if (count == 1)
-            text << "<circle cx=\"" << coordinate (scale.middleOf (s)) << "\" cy=\"" << coordinate (yOf (v, yMin, yMax)) << "\" r=\"3\" fill=\""
+            text << "<circle cx=\"" << coordinate (scale.pointOf (s)) << "\" cy=\"" << coordinate (yOf (v, yMin, yMax)) << "\" r=\"3\" fill=\""
                  << series.colour << "\"/>";
     }
     flush();
