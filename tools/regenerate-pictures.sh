@@ -21,10 +21,10 @@ if [ $check = 1 ]; then out=$(mktemp -d); trap 'rm -rf "$out"' EXIT; fi
 "$build/tools/editor-snapshot/editor-snapshot" "$out"
 "$build/tools/kit-gallery/kit-gallery" "$out/kit-gallery.png"
 
-# The QC pages are made in a fixed folder, so that the paths they show (and so the pictures)
-# are the same on every machine.
+# The QC pages are made in a fixed folder and at a fixed time (the render time they show), so
+# that the paths and the date on them (and so the pictures) are the same on every machine.
 pages=/tmp/halvane-qc-example-pages
-bash "$root/tools/qc-pages/make-example-pages.sh" "$build/renderer/halvane-upmix" "$pages"
+SOURCE_DATE_EPOCH=1767225600 TZ=UTC bash "$root/tools/qc-pages/make-example-pages.sh" "$build/renderer/halvane-upmix" "$pages"
 python3 - "$root" "$pages" "$out" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1] + "/tests/renderer/qc_pages")

@@ -72,7 +72,7 @@ juce::String rowHtml (const IndexRow& row, const juce::String& pagesFolderName)
     else
         text << escape (row.output);
     text << "</td>";
-    const auto& loudness = row.report["loudness"]["bed"];
+    const auto& loudness = masterLoudness (row.report);
     text << numberCell (loudness["integratedLufs"]) << numberCell (loudness["truePeakDbtp"]);
     const int worst = row.report.isObject() ? worstSecond (row.report) : -1;
     text << (worst >= 0 ? "<td data-v=\"" + juce::String (worst) + "\">" + juce::String (worst) + "</td>" : juce::String ("<td data-v=\"\">-</td>"));

@@ -1,14 +1,18 @@
 #include "renderer/cli/ReportFormat.h"
 
+#include "renderer/report/FigureText.h"
+
 #include <cmath>
 
 namespace hvup::render
 {
 namespace
 {
-juce::String db (float value)
+/** A level in dB, LUFS or percent as the summary prints it: the value the JSON report stores,
+    with one decimal; silence reads "-inf". */
+juce::String levelText (double value)
 {
-    return juce::String (value, 1);
+    return figureText (storedFigure (value));
 }
 
 juce::String bitsText (SampleFormat format)
@@ -16,11 +20,11 @@ juce::String bitsText (SampleFormat format)
     return format == SampleFormat::float32 ? "32-bit float" : juce::String (bitsPerSample (format)) + "-bit";
 }
 
-/** Rounds for the JSON file so that floats do not print with nine spurious digits. */
-juce::var rounded (float value, int decimals = 2)
+/** Rounded for the JSON file, so that floats do not print with nine spurious digits, and so
+    that the summary and the pages print the same figure. */
+juce::var rounded (float value, int decimals = levelDecimals)
 {
-    const double scale = std::pow (10.0, decimals);
-    return std::round (static_cast<double> (value) * scale) / scale;
+    return storedFigure (static_cast<double> (value), decimals);
 }
 
 juce::var readingsJson (const QcReadings& r, bool stems)
@@ -28,8 +32,8 @@ juce::var readingsJson (const QcReadings& r, bool stems)
     auto* o = new juce::DynamicObject();
     o->setProperty ("ituMatchPercent", rounded (r.ituMatchPercent));
     o->setProperty ("downmixErrorDb", rounded (r.downmixErrorDb));
-    o->setProperty ("monoCompatibility", rounded (r.monoCompatibility, 3));
-    o->setProperty ("unityResidualDb", stems ? rounded (r.unityResidualDb, 1) : juce::var());
+    o->setProperty ("monoCompatibility", rounded (r.monoCompatibility, correlationDecimals));
+    o->setProperty ("unityResidualDb", stems ? rounded (r.unityResidualDb, residualDecimals) : juce::var());
     o->setProperty ("qcPass", r.qcPass);
     return o;
 }
@@ -42,22 +46,24 @@ juce::var peaksJson (const juce::StringArray& names, const std::vector<float>& p
     return o;
 }
 
-/** Loudness in LUFS (or LU, dB) with one decimal; silence reads "-inf". */
-juce::String lufsText (double value)
-{
-    return std::isfinite (value) ? juce::String (value, 1) : juce::String ("-inf");
-}
-
 /** JSON has no infinity: the loudness of silence is null. */
 juce::var lufsJson (double value)
 {
-    return std::isfinite (value) ? juce::var (std::round (value * 100.0) / 100.0) : juce::var();
+    return std::isfinite (value) ? juce::var (storedFigure (value)) : juce::var();
+}
+
+/** Nothing in the weighted channels reached BS.1770-4's absolute gate (-70 LUFS): in a bed
+    whose content plays as objects or stems, what is left is the LFE, which weighs nothing. */
+bool isEmpty (const LoudnessFigures& f)
+{
+    return ! std::isfinite (f.integratedLufs);
 }
 
 juce::var loudnessJson (const LoudnessFigures& f, const juce::StringArray& channelNames)
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("integratedLufs", lufsJson (f.integratedLufs));
+    o->setProperty ("empty", isEmpty (f));
     o->setProperty ("loudnessRangeLu", lufsJson (f.rangeLu));
     o->setProperty ("maxMomentaryLufs", lufsJson (f.maxMomentaryLufs));
     o->setProperty ("maxShortTermLufs", lufsJson (f.maxShortTermLufs));
@@ -82,32 +88,42 @@ juce::StringArray bedChannelNamesOf (const QcSummary& qc, size_t numChannels)
     return names;
 }
 
-/** The change in integrated loudness that the upmix made, bed against input, not counting
-    the normalisation gain. */
-double loudnessChange (const RenderResult& r)
+/** The change in integrated loudness that the upmix made, `output` (the bed, or the programme
+    of bed and objects) against the input, not counting the normalisation gain. */
+double loudnessChange (const RenderResult& r, const LoudnessFigures& output)
 {
-    return r.outputLoudness.front().integratedLufs - r.inputLoudness.integratedLufs - r.normalisationGainDb.value_or (0.0);
+    return output.integratedLufs - r.inputLoudness.integratedLufs - r.normalisationGainDb.value_or (0.0);
 }
 
 juce::String loudnessLine (const char* label, const LoudnessFigures& f)
 {
     juce::String text;
-    text << "  " << label << lufsText (f.integratedLufs) << " LUFS  (range " << lufsText (f.rangeLu) << " LU, max momentary "
-         << lufsText (f.maxMomentaryLufs) << ", max short-term " << lufsText (f.maxShortTermLufs) << " LUFS)\n";
+    text << "  " << label << levelText (f.integratedLufs) << " LUFS  (range " << levelText (f.rangeLu) << " LU, max momentary "
+         << levelText (f.maxMomentaryLufs) << ", max short-term " << levelText (f.maxShortTermLufs) << " LUFS)\n";
+    return text;
+}
+
+juce::String changeLine (const FileReport& report, const LoudnessFigures& output, const char* against)
+{
+    const auto& r = report.result;
+    const double change = storedFigure (loudnessChange (r, output));
+    juce::String text;
+    text << "  loudness change    " << (change >= 0.0 ? "+" : "") << figureText (change) << " LU  (" << against << " against input"
+         << (r.normalisationGainDb.has_value() ? ", before normalisation" : "") << ")\n";
     return text;
 }
 
 juce::String truePeakLine (const char* label, const LoudnessFigures& f, const juce::StringArray& names)
 {
     juce::String text;
-    text << "  " << label << lufsText (f.truePeakDbtpOverall) << " dBTP  (";
+    text << "  " << label << levelText (f.truePeakDbtpOverall) << " dBTP  (";
     for (int c = 0; c < names.size(); ++c)
     {
         if (c > 0 && c % 6 == 0)
             text << "\n                     ";
         else if (c > 0)
             text << " ";
-        text << names[c] << " " << lufsText (f.truePeakDbtp[static_cast<size_t> (c)]);
+        text << names[c] << " " << levelText (f.truePeakDbtp[static_cast<size_t> (c)]);
     }
     text << ")\n";
     return text;
@@ -150,7 +166,7 @@ juce::String objectText (const AdmObject& object)
     return text << ")";
 }
 
-juce::var admJson (const FileReport& report, const LoudnessFigures* programmeLoudness)
+juce::var admJson (const FileReport& report)
 {
     auto* adm = new juce::DynamicObject();
     adm->setProperty ("file", report.targets.bed.getFullPathName());
@@ -180,8 +196,13 @@ juce::var admJson (const FileReport& report, const LoudnessFigures* programmeLou
         objects.add (o);
     }
     adm->setProperty ("objects", objects);
-    if (programmeLoudness != nullptr)
-        adm->setProperty ("programmeLoudness", loudnessJson (*programmeLoudness, {}));
+    if (const auto& programme = report.result.programmeLoudness; programme.has_value())
+    {
+        // Every track of the master, as the stores measure it; its true peaks track by track.
+        auto figures = loudnessJson (*programme, report.result.qc.channelNames);
+        figures.getDynamicObject()->setProperty ("changeLu", lufsJson (loudnessChange (report.result, *programme)));
+        adm->setProperty ("programmeLoudness", figures);
+    }
     return adm;
 }
 
@@ -192,6 +213,16 @@ juce::var fileJson (const FileReport& report)
     auto* o = new juce::DynamicObject();
     o->setProperty ("input", report.input);
     o->setProperty ("ok", r.ok);
+    o->setProperty ("rendererVersion", JucePlugin_VersionString);
+    if (r.finishedAt.toMilliseconds() != 0)
+        o->setProperty ("renderedAt", r.finishedAt.toISO8601 (true));
+    if (r.storeCheckFailures.has_value())
+    {
+        auto* checks = new juce::DynamicObject();
+        checks->setProperty ("passed", r.storeCheckFailures->isEmpty());
+        checks->setProperty ("failed", *r.storeCheckFailures);
+        o->setProperty ("storeChecks", checks);
+    }
     if (! r.ok)
     {
         o->setProperty ("error", r.errorFile + ": " + r.error);
@@ -211,6 +242,10 @@ juce::var fileJson (const FileReport& report)
     for (const auto& key : r.settings.getAllKeys())
         settings->setProperty (key, r.settings[key]);
     o->setProperty ("settings", settings);
+    auto* names = new juce::DynamicObject();
+    for (const auto& key : r.parameterNames.getAllKeys())
+        names->setProperty (key, r.parameterNames[key]);
+    o->setProperty ("parameterNames", names);
 
     auto* summary = new juce::DynamicObject();
     summary->setProperty ("channels", qc.channelNames);
@@ -235,7 +270,7 @@ juce::var fileJson (const FileReport& report)
         auto* loudness = new juce::DynamicObject();
         loudness->setProperty ("input", loudnessJson (r.inputLoudness, inputChannelNames (r.inputChannels)));
         loudness->setProperty ("bed", loudnessJson (bedLoudness, bedNames));
-        loudness->setProperty ("changeLu", lufsJson (loudnessChange (r)));
+        loudness->setProperty ("changeLu", lufsJson (loudnessChange (r, bedLoudness)));
         o->setProperty ("loudness", loudness);
     }
     if (r.normalisationGainDb.has_value())
@@ -248,7 +283,7 @@ juce::var fileJson (const FileReport& report)
         o->setProperty ("normalisation", normalisation);
     }
     if (r.adm.has_value())
-        o->setProperty ("adm", admJson (report, r.programmeLoudness.has_value() ? &*r.programmeLoudness : nullptr));
+        o->setProperty ("adm", admJson (report));
 
     juce::Array<juce::var> timeline;
     for (const auto& second : qc.timeline)
@@ -266,6 +301,8 @@ juce::var fileJson (const FileReport& report)
                 shortTerm->setProperty ("input", lufsJson (r.inputLoudness.shortTermLufsPerSecond[at]));
             if (at < bedLoudness.shortTermLufsPerSecond.size())
                 shortTerm->setProperty ("bed", lufsJson (bedLoudness.shortTermLufsPerSecond[at]));
+            if (r.programmeLoudness.has_value() && at < r.programmeLoudness->shortTermLufsPerSecond.size())
+                shortTerm->setProperty ("programme", lufsJson (r.programmeLoudness->shortTermLufsPerSecond[at]));
             s->setProperty ("shortTermLufs", shortTerm);
         }
         timeline.add (s);
@@ -305,7 +342,7 @@ juce::String formatSummary (const FileReport& report)
     {
         if (c > 0 && c % 6 == 0)
             text << "\n                    ";
-        text << " " << qc.channelNames[c] << " " << db (qc.peakDb[static_cast<size_t> (c)]);
+        text << " " << qc.channelNames[c] << " " << levelText (qc.peakDb[static_cast<size_t> (c)]);
     }
     text << "\n";
 
@@ -316,32 +353,45 @@ juce::String formatSummary (const FileReport& report)
     text << "  clipping           " << (clipped.isEmpty() ? juce::String ("none") : clipped.joinIntoString (", "))
          << (qc.inputClip ? "  (the input itself exceeds full scale)" : "") << "\n";
 
-    text << "  ITU match          " << juce::String (qc.last.ituMatchPercent, 1) << " %  (lowest " << juce::String (qc.worst.ituMatchPercent, 1) << " %)\n";
-    text << "  downmix error      " << db (qc.last.downmixErrorDb) << " dB  (furthest " << db (qc.worst.downmixErrorDb) << " dB)\n";
-    text << "  mono compatibility " << juce::String (qc.last.monoCompatibility, 2) << "  (lowest " << juce::String (qc.worst.monoCompatibility, 2) << ")\n";
+    text << "  ITU match          " << levelText (qc.last.ituMatchPercent) << " %  (lowest " << levelText (qc.worst.ituMatchPercent) << " %)\n";
+    text << "  downmix error      " << downmixErrorText (storedFigure (qc.last.downmixErrorDb)) << " dB  (furthest " << downmixErrorText (storedFigure (qc.worst.downmixErrorDb)) << " dB)\n";
+    text << "  mono compatibility " << monoCompatibilityText (storedFigure (qc.last.monoCompatibility, correlationDecimals)) << "  (lowest " << monoCompatibilityText (storedFigure (qc.worst.monoCompatibility, correlationDecimals)) << ")\n";
     if (qc.stemsActive)
-        text << "  bed + stems - full " << db (qc.worst.unityResidualDb) << " dB  (largest)\n";
+        text << "  bed + stems - full " << figureText (storedFigure (qc.worst.unityResidualDb, residualDecimals)) << " dB  (largest)\n";
     else
         text << "  bed + stems - full n/a (no stems rendered)\n";
     if (r.loudnessMeasured)
     {
         const auto& bedLoudness = r.outputLoudness.front();
         text << loudnessLine ("loudness input     ", r.inputLoudness);
-        text << loudnessLine ("loudness bed       ", bedLoudness);
+        if (isEmpty (bedLoudness))
+            text << "  loudness bed       " << emptyBedText (report.targets.stemObjects, report.targets.stems) << "\n";
+        else
+            text << loudnessLine ("loudness bed       ", bedLoudness);
         if (r.programmeLoudness.has_value())
             text << loudnessLine ("loudness programme ", *r.programmeLoudness);
         if (r.normalisationGainDb.has_value())
-            text << "  normalised         " << (*r.normalisationGainDb >= 0.0 ? "+" : "") << lufsText (*r.normalisationGainDb)
-                 << " dB on the bed and every stem, to " << lufsText (report.normalisation->targetLufs) << " LUFS (true-peak limit "
-                 << lufsText (report.normalisation->truePeakMaxDbtp) << " dBTP)\n";
-        text << "  loudness change    " << (loudnessChange (r) >= 0.0 ? "+" : "") << lufsText (loudnessChange (r)) << " LU  (bed against input" << (r.normalisationGainDb.has_value() ? ", before normalisation" : "") << ")\n";
+        {
+            const double gain = storedFigure (*r.normalisationGainDb);
+            text << "  normalised         " << (gain >= 0.0 ? "+" : "") << figureText (gain) << " dB on the bed and every stem, to "
+                 << levelText (report.normalisation->targetLufs) << " LUFS (true-peak limit " << levelText (report.normalisation->truePeakMaxDbtp)
+                 << " dBTP)\n";
+        }
+        if (r.programmeLoudness.has_value())
+            text << changeLine (report, *r.programmeLoudness, "programme");
+        else if (! isEmpty (bedLoudness))
+            text << changeLine (report, bedLoudness, "bed");
         text << truePeakLine ("true peak input    ", r.inputLoudness, inputChannelNames (r.inputChannels));
         text << truePeakLine ("true peak bed      ", bedLoudness, bedChannelNamesOf (qc, bedLoudness.truePeakDbtp.size()));
+        if (r.programmeLoudness.has_value())
+            text << truePeakLine ("true peak programme ", *r.programmeLoudness, qc.channelNames);
     }
     text << "  verdict            " << verdictText (qc);
     if (! qc.pass)
         text << ": " << qc.warnings.joinIntoString ("; ");
     text << "\n";
+    if (r.storeCheckFailures.has_value())
+        text << "  store checks       " << storeChecksText (*r.storeCheckFailures) << "\n";
     return text;
 }
 

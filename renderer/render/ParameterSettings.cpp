@@ -289,6 +289,15 @@ juce::StringPairArray describeSettings (juce::AudioProcessor& processor)
     return settings;
 }
 
+juce::StringPairArray parameterNames (juce::AudioProcessor& processor)
+{
+    juce::StringPairArray names;
+    for (auto* raw : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (raw))
+            names.set (p->getParameterID(), p->getName (64));
+    return names;
+}
+
 float plainParameterValue (juce::AudioProcessor& processor, const juce::String& id)
 {
     if (auto* p = findParameter (processor, id))

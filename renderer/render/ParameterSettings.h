@@ -46,6 +46,9 @@ bool applyAssignment (BrellwickHalvaneUpmixProcessor& processor, const Assignmen
 /** The current value text of every parameter, by ID, for the report. */
 juce::StringPairArray describeSettings (juce::AudioProcessor& processor);
 
+/** The name of every parameter as the plug-in shows it, by ID, for the QC page. */
+juce::StringPairArray parameterNames (juce::AudioProcessor& processor);
+
 /** A parameter's current value in its own units (a choice as its index); 0 for an unknown ID. */
 float plainParameterValue (juce::AudioProcessor& processor, const juce::String& id);
 

@@ -1,5 +1,7 @@
 #include "renderer/render/QcReport.h"
 
+#include "renderer/render/StoreLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,14 @@ float peakToDb (float peak) noexcept
 juce::String verdictText (const QcSummary& summary)
 {
     return summary.pass ? "APPLE QC PASS" : "APPLE QC WARN";
+}
+
+juce::String storeChecksText (const juce::StringArray& failures)
+{
+    if (! failures.isEmpty())
+        return "failed: " + failures.joinIntoString ("; ");
+    return "passed (integrated loudness at or below " + juce::String (storeMaxIntegratedLufs, 1) + " LKFS, true peak at or below "
+        + juce::String (storeMaxTruePeakDbtp, 1) + " dBTP; tracks, objects, rate and bit depth as the profile allows)";
 }
 
 QcCollector::QcCollector (juce::StringArray channelNames, double rate, bool stemsActive)

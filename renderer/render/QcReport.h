@@ -6,10 +6,17 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <vector>
 
 namespace hvup::render
 {
+/** The pass limits of the plug-in's QC, as its meters decide qcPass: the fold-down fails at a
+    downmix error of 3 dB or more either way, or a mono compatibility of 0.4 or less. */
+inline constexpr double qcDownmixLimitDb = 3.0, qcMonoLimit = 0.4;
+inline bool failsDownmixLimit (double downmixErrorDb) { return std::abs (downmixErrorDb) >= qcDownmixLimitDb; }
+inline bool failsMonoLimit (double monoCompatibility) { return monoCompatibility <= qcMonoLimit; }
+
 /** The plug-in's quality-control readings at one moment (or the worst over a stretch). */
 struct QcReadings
 {
@@ -78,4 +85,9 @@ float peakToDb (float peak) noexcept;
 
 /** "APPLE QC PASS" or "APPLE QC WARN", as the plug-in's badge reads. */
 juce::String verdictText (const QcSummary& summary);
+
+/** The line that a store master's summary and page print beside the verdict, which is the
+    fold-down's and not the stores': "passed" with what was checked, or "failed: " and each
+    limit of the stores the master breaks. */
+juce::String storeChecksText (const juce::StringArray& failures);
 } // namespace hvup::render

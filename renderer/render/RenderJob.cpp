@@ -428,13 +428,13 @@ bool meetsStoreLimits (const RenderRequest& request, RenderResult& result, const
     const auto& programme = result.programmeLoudness.has_value() ? *result.programmeLoudness : result.outputLoudness.front();
     const auto facts = storeMasterFacts (*result.adm, static_cast<std::uint32_t> (juce::roundToInt (result.sampleRate)),
                                          bitsPerSample (request.format), programme);
-    const auto violations = storeLimitViolations (facts);
-    if (violations.empty())
+    juce::StringArray reasons;
+    for (const auto& violation : storeLimitViolations (facts))
+        reasons.add (violation);
+    result.storeCheckFailures = reasons;
+    if (reasons.isEmpty())
         return true;
     result.errorFile = master.target.getFullPathName();
-    juce::StringArray reasons;
-    for (const auto& violation : violations)
-        reasons.add (violation);
     result.error = "the stores would refuse this master, so it was not written: " + reasons.joinIntoString ("; ");
     return false;
 }
@@ -461,6 +461,7 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     auto processor = makeProcessor();
     applyParameterValues (*processor, request.parameterValues);
     result.settings = describeSettings (*processor);
+    result.parameterNames = parameterNames (*processor);
     if (writesStoreMaster (request))
         if (const auto warning = lfeBandLimitWarning (*processor); ! warning.empty())
             result.deliveryWarnings.add (warning);
@@ -601,14 +602,9 @@ RenderResult renderPass (const RenderRequest& request, std::atomic<juce::int64>&
     result.ok = true;
     return result;
 }
-} // namespace
 
-bool writesStoreMaster (const RenderRequest& request)
-{
-    return request.adm.has_value() && request.adm->profile == AdmProfile::atmosMaster;
-}
-
-RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
+/** One pass, or with a normalisation request the measuring pass and the writing pass. */
+RenderResult renderPasses (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
 {
     if (! request.normalisation.has_value())
         return renderPass (request, framesDone, {});
@@ -631,5 +627,28 @@ RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>&
     auto written = renderPass (request, framesDone, { static_cast<float> (juce::Decibels::decibelsToGain (plan.gainDb)), true });
     written.normalisationGainDb = plan.gainDb;
     return written;
+}
+
+/** When a render ended, as its report records it: now, or SOURCE_DATE_EPOCH (seconds since
+    1970) when that is set, so that reports and pages made for the docs are the same each time. */
+juce::Time renderEndTime()
+{
+    const auto epoch = juce::SystemStats::getEnvironmentVariable ("SOURCE_DATE_EPOCH", {}).trim();
+    if (epoch.isNotEmpty() && epoch.containsOnly ("0123456789"))
+        return juce::Time (epoch.getLargeIntValue() * 1000);
+    return juce::Time::getCurrentTime();
+}
+} // namespace
+
+bool writesStoreMaster (const RenderRequest& request)
+{
+    return request.adm.has_value() && request.adm->profile == AdmProfile::atmosMaster;
+}
+
+RenderResult renderFile (const RenderRequest& request, std::atomic<juce::int64>& framesDone)
+{
+    auto result = renderPasses (request, framesDone);
+    result.finishedAt = renderEndTime();
+    return result;
 }
 } // namespace hvup::render

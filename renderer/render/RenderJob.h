@@ -59,7 +59,8 @@ struct RenderResult
     double inputSampleRate = 0.0;
     juce::int64 lengthInSamples = 0;
     int inputChannels = 0;
-    juce::StringPairArray settings;
+    juce::StringPairArray settings;       // each parameter's value text, by ID
+    juce::StringPairArray parameterNames; // each parameter's name, by ID
     QcSummary qc;
     bool loudnessMeasured = false;
     LoudnessFigures inputLoudness;
@@ -69,6 +70,10 @@ struct RenderResult
     bool storeMaster = false;                         // that master follows the Dolby Atmos profile
     std::optional<LoudnessFigures> programmeLoudness; // an ADM master with stem objects: bed and objects together
     juce::StringArray deliveryWarnings;               // what may trouble the stores in a store master
+    // A store master, once checked: each limit of the stores it breaks (none: it passed).
+    std::optional<juce::StringArray> storeCheckFailures;
+    // When the render ended.
+    juce::Time finishedAt;
 };
 
 /** Renders one input through a fresh BrellwickHalvaneUpmixProcessor in host-sized blocks and

@@ -1,6 +1,8 @@
 #include "renderer/report/HtmlPage.h"
 
-#include <cmath>
+#include "renderer/report/FigureText.h"
+
+#include <algorithm>
 
 namespace hvup::render::html
 {
@@ -34,8 +36,9 @@ juce::String number (const juce::var& value, int decimals)
 {
     if (value.isVoid() || value.isUndefined())
         return "-inf";
-    const double v = value;
-    return std::isfinite (v) ? juce::String (v, decimals) : juce::String ("-inf");
+    // Through the report's rounding first, as the summary prints it: a figure the report keeps
+    // unrounded (the normalisation gain) reads the same in both.
+    return figureText (storedFigure (static_cast<double> (value), std::max (decimals, levelDecimals)), decimals);
 }
 
 juce::String page (const juce::String& title, const juce::String& body, const juce::String& extraStyle)

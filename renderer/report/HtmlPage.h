@@ -9,7 +9,8 @@ namespace hvup::render::html
 /** Text made safe for an element or a quoted attribute. */
 juce::String escape (const juce::String& text);
 
-/** A JSON number with `decimals` decimals; a missing value (null, the loudness of silence) reads "-inf". */
+/** A figure of the JSON report as the summary prints it (figureText), with `decimals` decimals;
+    a missing value (null, the loudness of silence) reads "-inf". */
 juce::String number (const juce::var& value, int decimals = 1);
 
 /** A whole page: doctype, title, the shared style sheet plus `extraStyle`, then `body`. */

@@ -13,6 +13,10 @@ juce::String htmlReportPage (const juce::var& fileReport);
     furthest from 0 dB, among the seconds that failed QC if any did; -1 without a timeline. */
 int worstSecond (const juce::var& fileReport);
 
+/** The loudness figures of the master as the stores measure it, over all its tracks: those of
+    the programme of bed and objects when the master holds objects, else the bed's. */
+const juce::var& masterLoudness (const juce::var& fileReport);
+
 /** "pass", "warn" or "failed": the verdict of an entry as a word for class names and sorting. */
 juce::String verdictClass (const juce::var& fileReport);
 } // namespace hvup::render

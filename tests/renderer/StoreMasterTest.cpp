@@ -223,6 +223,79 @@ TEST_F (RendererTest, ATargetTheStoresWouldRefuseIsRefusedWithAHighestTargetThat
     }
 }
 
+TEST_F (RendererTest, AStoreMastersSummaryAndReportsSayWhatTheStoresMeasure)
+{
+    // The demo with its stems as objects: the bed keeps only the LFE, which loudness does not
+    // weigh. A target 6 dB below the demo makes the normalisation show in the figures.
+    const auto report = path ("r.json"), page = path ("p.html"), master = path ("master.wav");
+    const auto run = render ("--adm-profile atmos --stems --loudness-target -24 -o " + quote (master) + " --report " + quote (report) + " --report-html "
+                             + quote (page));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    // The summary: no loudness of -inf, and the store checks on the line after the verdict.
+    EXPECT_NE (run.out.find ("  loudness bed       empty (its content plays as objects)\n"), std::string::npos) << run.out;
+    EXPECT_EQ (run.out.find ("-inf LU"), std::string::npos) << run.out;
+    EXPECT_NE (run.out.find ("  loudness change    "), std::string::npos) << run.out;
+    EXPECT_NE (run.out.find (" LU  (programme against input, before normalisation)"), std::string::npos) << run.out;
+    const auto verdict = run.out.find ("\n  verdict            APPLE QC ");
+    ASSERT_NE (verdict, std::string::npos) << run.out;
+    EXPECT_EQ (run.out.find ("\n  store checks       passed (", verdict), run.out.find ('\n', verdict + 1)) << run.out;
+
+    const auto file = juce::JSON::parse (juce::File (report))["files"][0];
+    EXPECT_TRUE (static_cast<bool> (file["storeChecks"]["passed"]));
+    EXPECT_EQ (file["storeChecks"]["failed"].size(), 0);
+    const auto& bed = file["loudness"]["bed"];
+    EXPECT_TRUE (bed["integratedLufs"].isVoid());
+    EXPECT_TRUE (static_cast<bool> (bed["empty"]));
+    EXPECT_TRUE (file["loudness"]["changeLu"].isVoid());
+
+    // The programme is every track of the master, brought to the target.
+    const auto& programme = file["adm"]["programmeLoudness"];
+    EXPECT_NEAR (number (programme["integratedLufs"]), -24.0, 0.05);
+    EXPECT_NEAR (number (programme["changeLu"]),
+                 number (programme["integratedLufs"]) - number (file["loudness"]["input"]["integratedLufs"]) - number (file["normalisation"]["gainDb"]), 0.011);
+    const auto& perTrack = programme["truePeakDbtpPerChannel"];
+    ASSERT_EQ (perTrack.getDynamicObject()->getProperties().size(), 16);
+    double highest = -1000.0;
+    for (const auto& track : perTrack.getDynamicObject()->getProperties())
+        if (! track.value.isVoid())
+            highest = std::max (highest, number (track.value));
+    EXPECT_NEAR (number (programme["truePeakDbtp"]), highest, 0.006);
+    EXPECT_GT (number (programme["truePeakDbtp"]), number (bed["truePeakDbtp"]) + 1.0) << "the objects peak above the bed's LFE";
+    // The written tracks' own samples bound it from below.
+    float samplePeak = 0.0f;
+    for (const auto& track : decodeWithSox (master, 16))
+        for (float v : track)
+            samplePeak = std::max (samplePeak, std::abs (v));
+    EXPECT_GE (number (programme["truePeakDbtp"]), 20.0 * std::log10 (samplePeak) - 0.01);
+
+    // Its short-term loudness in every second, as written: after the gain, near the target.
+    const auto* timeline = file["timeline"].getArray();
+    ASSERT_NE (timeline, nullptr);
+    ASSERT_EQ (timeline->size(), 20);
+    for (int s = 3; s < timeline->size(); ++s)
+        EXPECT_NEAR (number ((*timeline)[s]["shortTermLufs"]["programme"]), -24.0, 2.0) << "second " << s;
+
+    const auto html = juce::File (page).loadFileAsString();
+    EXPECT_TRUE (html.contains ("store checks: passed")) << "beside the verdict, on the page too";
+    EXPECT_FALSE (html.contains ("-inf LU"));
+}
+
+TEST_F (RendererTest, AMasterTheStoresWouldRefuseIsReportedWithTheChecksItFailed)
+{
+    const auto input = writeProgramme ("in.wav", 2, 96000, 48000.0);
+    const auto report = path ("r.json"), page = path ("p.html");
+    const auto run = render (quote (input) + " --adm-profile atmos -o " + quote (path ("master.wav")) + " --report " + quote (report) + " --report-html "
+                             + quote (page));
+    ASSERT_EQ (run.exitCode, 1);
+    const auto file = juce::JSON::parse (juce::File (report))["files"][0];
+    EXPECT_FALSE (static_cast<bool> (file["ok"]));
+    EXPECT_FALSE (static_cast<bool> (file["storeChecks"]["passed"]));
+    ASSERT_GE (file["storeChecks"]["failed"].size(), 1);
+    EXPECT_TRUE (file["storeChecks"]["failed"][0].toString().startsWith ("integrated loudness ")) << file["storeChecks"]["failed"][0].toString();
+    EXPECT_TRUE (juce::File (page).loadFileAsString().contains ("store checks: failed"));
+}
+
 TEST_F (RendererTest, LfeSettingsWiderThanTheStoresBandAreWarnedAbout)
 {
     const auto input = writeInput ("in.wav", quietProgramme (24000, 48000.0), 48000.0);
@@ -231,8 +304,7 @@ TEST_F (RendererTest, LfeSettingsWiderThanTheStoresBandAreWarnedAbout)
         const char* settings;
         bool warned;
     };
-    const Case cases[] { { "", false }, { " --set lfeLpf=120", false }, { " --set \"lfeSlope=12 dB/oct\" --set lfeLpf=120", true },
-                         { " --set \"lfeSlope=12 dB/oct\" --set lfeLpf=60", false }, { " --set \"lfeMode=Off\" --set \"lfeSlope=12 dB/oct\"", false } };
+    const Case cases[] { { "", false }, { " --set lfeLpf=120", false }, { " --set \"lfeSlope=12 dB/oct\" --set lfeLpf=120", true }, { " --set \"lfeSlope=12 dB/oct\" --set lfeLpf=60", false }, { " --set \"lfeMode=Off\" --set \"lfeSlope=12 dB/oct\"", false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.settings);
@@ -262,4 +334,21 @@ TEST_F (CatalogueTest, ACatalogueMakesAStoreMasterOfEveryLineAndAChangedRateRend
         ASSERT_EQ (again.exitCode, 0) << again.err;
         EXPECT_EQ (countOccurrences (again.out, "up to date "), lines.size()) << again.out;
     }
+}
+
+TEST_F (CatalogueTest, TheIndexListsEachStoreMastersLoudnessAsTheStoresMeasureIt)
+{
+    // With the stems as objects the bed is empty: the index reads the programme of every track.
+    const auto lines = makeCatalogue (2);
+    const auto manifest = writeManifest (lines);
+    const auto run = runShell (cleanProgram() + " --manifest " + quote (manifest) + " --adm-profile atmos --stems --loudness-target -20 --summary-dir "
+                               + quote (path ("summaries")));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto index = path ("index.html");
+    const auto merged = render ("--merge-reports " + quote (path ("summaries")) + " --manifest " + quote (manifest) + " --report-html " + quote (index));
+    ASSERT_EQ (merged.exitCode, 0) << merged.err;
+    const auto html = juce::File (index).loadFileAsString();
+    EXPECT_EQ (countOccurrences (html.toStdString(), "<td data-v=\"-20.0\">-20.0</td>"), lines.size()) << html;
+    for (const auto& page : juce::File (path ("index-jobs")).findChildFiles (juce::File::findFiles, false, "*.html"))
+        EXPECT_TRUE (page.loadFileAsString().contains ("store checks: passed")) << page.getFullPathName();
 }

@@ -22,6 +22,13 @@ def numbers(text):
     return [float("nan") if v == "nan" else float(v) for v in text.split()]
 
 
+def shown(value, decimals=1):
+    """A stored figure as the summary and the pages print it: rounded half away from zero."""
+    scale = 10 ** decimals
+    rounded = math.floor(abs(value) * scale + 0.5) / scale
+    return "%.*f" % (decimals, math.copysign(rounded, value) if rounded else 0.0)
+
+
 def close(a, b, tolerance=0.006):
     if a is None or b is None:
         return a is None and b is None
@@ -50,13 +57,13 @@ class SinglePageTest(unittest.TestCase):
         self.assertEqual(self.tree.by_id("verdict").all_text().strip(), summary["verdict"])
         self.assertEqual(summary["verdict"], "APPLE QC PASS", "the demo is rendered with the delivery setting")
         figures = {e.attrs["data-figure"]: e.all_text() for e in self.tree.where("data-figure")}
-        self.assertIn("%.1f %%" % summary["end"]["ituMatchPercent"], figures["ituMatch"])
-        self.assertIn("furthest %.1f dB" % summary["worst"]["downmixErrorDb"], figures["downmixError"])
-        self.assertIn("lowest %.2f" % summary["worst"]["monoCompatibility"], figures["monoCompatibility"])
+        self.assertIn("%s %%" % shown(summary["end"]["ituMatchPercent"]), figures["ituMatch"])
+        self.assertIn("furthest %s dB" % shown(summary["worst"]["downmixErrorDb"]), figures["downmixError"])
+        self.assertIn("lowest %s" % shown(summary["worst"]["monoCompatibility"], 2), figures["monoCompatibility"])
         for which in ("input", "bed"):
             loudness = self.report["loudness"][which]
-            self.assertIn("%.1f LUFS" % loudness["integratedLufs"], figures["loudness-" + which])
-            self.assertIn("%.1f dBTP" % loudness["truePeakDbtp"], figures["truePeak-" + which])
+            self.assertIn("%s LUFS" % shown(loudness["integratedLufs"]), figures["loudness-" + which])
+            self.assertIn("%s dBTP" % shown(loudness["truePeakDbtp"]), figures["truePeak-" + which])
         self.assertEqual(int(self.tree.by_id("worstSecond").attrs["data-second"]) in range(len(self.report["timeline"])), True)
 
     def test_every_plot_is_drawn_from_the_timeline_with_its_limits(self):
@@ -82,6 +89,54 @@ class SinglePageTest(unittest.TestCase):
             drawn_limits = sorted(float(e.attrs["data-limit"]) for e in svg.find_all(lambda e: "data-limit" in e.attrs))
             self.assertEqual(drawn_limits, sorted(limits.get(name, [])), name)
 
+    def test_every_time_axis_is_labelled_to_the_end_of_the_file(self):
+        duration = self.report["lengthSamples"] / self.report["sampleRate"]
+        self.assertEqual(duration, 20.0)
+        for plot in self.tree.where("data-plot"):
+            if plot.attrs["data-plot"] == "channelPeaks":
+                continue
+            ticks = [float(t.attrs["data-t"]) for t in plot.find_all(lambda e: e.attrs.get("class") == "tick")]
+            self.assertEqual(ticks[0], 0.0, plot.attrs["data-plot"])
+            self.assertEqual(ticks[-1], duration, plot.attrs["data-plot"])
+
+    def test_input_loudness_stays_visible_on_top_of_the_bed(self):
+        # The demo rendered for delivery keeps its loudness: the two lines run on top of each other.
+        svg = self.tree.where("data-plot", "shortTermLoudness")[0]
+        groups = svg.find_all(lambda e: "data-series" in e.attrs)
+        self.assertEqual([g.attrs["data-series"] for g in groups], ["bed", "input"], "the input is drawn last, on top")
+        lines = {g.attrs["data-series"]: g.find_all(lambda e: e.tag == "polyline")[0].attrs for g in groups}
+        self.assertIn("stroke-dasharray", lines["input"], "a dashed input lets the bed show through")
+        self.assertNotIn("stroke-dasharray", lines["bed"])
+
+        def rgb(colour):
+            return [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+        distance = math.dist(rgb(lines["input"]["stroke"]), rgb(lines["bed"]["stroke"]))
+        self.assertGreater(distance, 150, "the two colours are told apart at a glance")
+
+    def test_peak_chart_draws_and_labels_every_channel_that_is_not_silent(self):
+        # The demo's heights sit near -70 to -78 dBFS, below the usual -60 dB floor.
+        chart = self.tree.where("data-plot", "channelPeaks")[0]
+        values = [v for g in self.tree.where("data-label") for v in numbers(g.attrs["data-values"]) if not math.isnan(v)]
+        silent_below = -6.0206 * 24  # half a step of the 24-bit file
+        audible = [v for v in values if v > silent_below]
+        self.assertLess(min(audible), -75.0, "the example has quiet heights")
+        grid = [float(t.all_text()) for t in chart.find_all(lambda e: e.attrs.get("class") == "grid")]
+        self.assertLess(min(grid), min(audible), "the axis reaches below the quietest channel")
+        bars = [r for g in self.tree.where("data-label") for r in g.find_all(lambda e: e.tag == "rect")]
+        self.assertEqual(len(bars), len(audible))
+        self.assertTrue(all(float(b.attrs["height"]) > 1.0 for b in bars), "every bar can be seen")
+        labels = sorted(t.all_text() for t in chart.find_all(lambda e: e.attrs.get("class") == "value"))
+        expected = sorted([shown(v) for v in audible] + ["silent"] * (len(values) - len(audible)))
+        self.assertEqual(labels, expected)
+
+    def test_names_the_renderer_version_and_the_render_time(self):
+        with open(os.path.join(WORK, "demo.json")) as f:
+            version = json.load(f)["version"]
+        stamp = self.tree.by_id("renderedBy").all_text()
+        self.assertIn("halvane-upmix " + version, stamp)
+        rendered = self.report["renderedAt"]
+        self.assertIn(rendered[:10] + " " + rendered[11:19], stamp)
+
     def test_peak_chart_has_a_bar_group_per_channel_with_peak_and_true_peak(self):
         summary = self.report["summary"]
         true_peaks = self.report["loudness"]["bed"]["truePeakDbtpPerChannel"]
@@ -98,11 +153,15 @@ class SinglePageTest(unittest.TestCase):
         bars = [r for g in groups for r in g.find_all(lambda e: e.tag == "rect")]
         self.assertGreater(len(bars), len(groups), "most channels should show both bars")
 
-    def test_settings_are_listed(self):
-        rows = {tr.find_all(lambda e: e.tag == "th")[0].all_text().strip(): tr.find_all(lambda e: e.tag == "td")[0].all_text().strip()
-                for tr in self.tree.by_id("settings").find_all(lambda e: e.tag == "tr")}
+    def test_settings_are_listed_by_name_with_their_ids(self):
+        rows = {tr.attrs["data-setting"]: tr for tr in self.tree.by_id("settings").find_all(lambda e: "data-setting" in e.attrs)}
+        self.assertEqual(list(rows), list(self.report["settings"]), "every setting, in the plug-in's order")
         for key, value in self.report["settings"].items():
-            self.assertEqual(rows.get(key), str(value), key)
+            name = rows[key].find_all(lambda e: e.tag == "th")[0].all_text().strip()
+            cells = [c.all_text().strip() for c in rows[key].find_all(lambda e: e.tag == "td")]
+            self.assertEqual(name, self.report["parameterNames"][key], key)
+            self.assertEqual(cells, [str(value), key], key)
+        self.assertEqual(rows["lfeMode"].find_all(lambda e: e.tag == "th")[0].all_text().strip(), "LFE Mode")
 
     def test_reads_at_1280_pixels_without_scrolling_sideways_or_errors(self):
         self.assertLessEqual(self.probe["scrollWidth"], self.probe["clientWidth"])
@@ -149,8 +208,57 @@ class AdmMasterPageTest(unittest.TestCase):
             self.assertEqual(cells[2], ", ".join(str(t) for t in obj["tracks"]))
         self.assertEqual(self.tree.by_id("admProfile").all_text().strip(), adm["profile"])
         loudness = self.tree.where("data-figure", "programmeLoudness")[0].all_text()
-        self.assertIn("%.1f LUFS" % adm["programmeLoudness"]["integratedLufs"], loudness)
+        self.assertIn("%s LUFS" % shown(adm["programmeLoudness"]["integratedLufs"]), loudness)
         self.assertLessEqual(self.probe["scrollWidth"], self.probe["clientWidth"])
+
+    def test_an_empty_bed_reads_empty_and_the_programme_carries_the_figures(self):
+        # The stems play as objects, so the bed keeps only the LFE, which loudness does not weigh.
+        loudness, programme = self.report["loudness"], self.report["adm"]["programmeLoudness"]
+        self.assertIsNone(loudness["bed"]["integratedLufs"])
+        self.assertTrue(loudness["bed"]["empty"])
+        self.assertFalse(loudness["input"]["empty"])
+        self.assertIsNone(loudness["changeLu"], "the bed against the input has no figure")
+        figures = {e.attrs["data-figure"]: e.all_text() for e in self.tree.where("data-figure")}
+        self.assertNotIn("-inf", self.tree.by_id("figures").all_text())
+        self.assertIn("empty (its content plays as objects)", figures["loudness-bed"])
+        self.assertIn("%s LUFS" % shown(programme["integratedLufs"]), figures["loudness-programme"])
+        self.assertIn("%s dBTP" % shown(programme["truePeakDbtp"]), figures["truePeak-programme"])
+        change = programme["changeLu"]
+        self.assertIn(("+" if change >= 0 else "") + shown(change) + " LU (programme against input", figures["loudnessChange"])
+
+    def test_the_loudness_plot_draws_the_programme_as_normalised(self):
+        svg = self.tree.where("data-plot", "shortTermLoudness")[0]
+        drawn = {g.attrs["data-series"]: numbers(g.attrs["data-values"]) for g in svg.find_all(lambda e: "data-series" in e.attrs)}
+        self.assertEqual(set(drawn), {"programme", "input"}, "an empty bed has no line")
+        timeline = self.report["timeline"]
+        self.assertTrue(all(close(a, s["shortTermLufs"]["programme"]) for a, s in zip(drawn["programme"], timeline)))
+        self.assertEqual(len(drawn["programme"]), len(timeline))
+        target = self.report["normalisation"]["targetLufs"]
+        self.assertAlmostEqual(self.report["adm"]["programmeLoudness"]["integratedLufs"], target, delta=0.05)
+        # Steady noise: once the 3 s window is full, each second reads near the target it was brought to.
+        settled = drawn["programme"][2:]
+        self.assertTrue(settled and all(abs(v - target) < 1.5 for v in settled), settled)
+        limits = [float(e.attrs["data-limit"]) for e in svg.find_all(lambda e: "data-limit" in e.attrs)]
+        self.assertEqual(limits, [target])
+
+    def test_says_beside_the_verdict_that_the_store_checks_passed(self):
+        self.assertEqual(self.report["storeChecks"], {"passed": True, "failed": []})
+        badge = self.tree.by_id("storeChecks")
+        self.assertEqual(badge.all_text().strip(), "store checks: passed")
+        self.assertIs(badge.parent, self.tree.by_id("verdict").parent, "in the verdict's line")
+        self.assertIn("passed", self.tree.by_id("storeChecksDetail").all_text())
+
+    def test_true_peaks_cover_every_track_of_the_master(self):
+        per_track = self.report["adm"]["programmeLoudness"]["truePeakDbtpPerChannel"]
+        channels = self.report["summary"]["channels"]
+        self.assertEqual(list(per_track), channels)
+        self.assertEqual(len(channels), 16)
+        self.assertAlmostEqual(max(v for v in per_track.values() if v is not None),
+                               self.report["adm"]["programmeLoudness"]["truePeakDbtp"], delta=0.006)
+        for g in self.tree.where("data-label"):
+            sample, true = numbers(g.attrs["data-values"])
+            expected = per_track[g.attrs["data-label"]]
+            self.assertTrue(math.isnan(true) if expected is None else close(true, expected), g.attrs["data-label"])
 
 
 class CatalogueIndexTest(unittest.TestCase):
