@@ -88,5 +88,14 @@ int main (int argc, char* argv[])
     if (options.adm && options.stems && ! stemObjects && ! options.objectPositionsGiven.isEmpty())
         return usageError ("--object-position places stem objects, and with Stem mode \"Full 7.1.4 Bed\" the stems are separate files, not objects");
 
+    if (options.mixStems.isNotEmpty())
+    {
+        if (monitor != hvup::engine::MonitorMode::bed)
+            return usageError ("--mix-stems needs the monitor at \"7.1.4 Bed\"; the stems add up to one 7.1.4 master");
+        MixStemInput mix;
+        if (! readMixStemInput (options, mix, error))
+            return usageError (error);
+        return renderAll (options, captureParameterValues (reference), monitor, false, &mix);
+    }
     return renderAll (options, captureParameterValues (reference), monitor, stemObjects);
 }

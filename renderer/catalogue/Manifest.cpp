@@ -1,5 +1,7 @@
 #include "renderer/catalogue/Manifest.h"
 
+#include "renderer/input/CsvLine.h"
+
 namespace hvup::render
 {
 namespace
@@ -7,57 +9,6 @@ namespace
 const char* const inputColumn = "input";
 const char* const outputColumn = "output";
 const char* const presetColumn = "preset";
-
-/** Splits one CSV line into its fields; false with `error` set when a quote is left open or text
-    follows a closing quote. */
-bool splitCsvLine (const juce::String& line, juce::StringArray& fields, juce::String& error)
-{
-    fields.clear();
-    auto p = line.getCharPointer();
-    for (;;)
-    {
-        juce::String field;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (*p == '"')
-        {
-            ++p;
-            for (;;)
-            {
-                if (p.isEmpty())
-                {
-                    error = "a quoted field is not closed";
-                    return false;
-                }
-                const auto c = p.getAndAdvance();
-                if (c == '"')
-                {
-                    if (*p != '"')
-                        break;
-                    ++p;
-                }
-                field += juce::String::charToString (c);
-            }
-            while (*p == ' ' || *p == '\t')
-                ++p;
-            if (! p.isEmpty() && *p != ',')
-            {
-                error = "text after a closing quote";
-                return false;
-            }
-        }
-        else
-        {
-            while (! p.isEmpty() && *p != ',')
-                field += juce::String::charToString (p.getAndAdvance());
-            field = field.trimEnd();
-        }
-        fields.add (field);
-        if (p.isEmpty())
-            return true;
-        ++p; // the comma
-    }
-}
 
 juce::File resolveAgainst (const juce::File& folder, const juce::String& path)
 {

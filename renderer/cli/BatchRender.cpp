@@ -154,10 +154,11 @@ void findTargetProblem (const RenderTargets& targets, bool force, juce::String& 
 
 /** One job per input (or the demo), with its request and its targets; nothing is read yet. */
 std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects,
-                               const juce::Array<juce::File>& inputs, const juce::File& outputFolder, const juce::File& outputFile)
+                               const juce::Array<juce::File>& inputs, const juce::File& outputFolder, const juce::File& outputFile,
+                               const MixStemInput* mix)
 {
-    const bool demo = options.inputs.isEmpty();
-    std::vector<Planned> plan (demo ? 1 : static_cast<size_t> (inputs.size()));
+    const bool demo = options.inputs.isEmpty() && mix == nullptr;
+    std::vector<Planned> plan (demo || mix != nullptr ? 1 : static_cast<size_t> (inputs.size()));
     for (size_t i = 0; i < plan.size(); ++i)
     {
         auto& p = plan[i];
@@ -176,7 +177,20 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
 
         juce::String baseName = demoBaseName;
         juce::File besideInput = juce::File::getCurrentWorkingDirectory();
-        if (! demo)
+        if (mix != nullptr)
+        {
+            // The song takes the folder's (or the list's) name and is written beside it.
+            p.request.mixStems = mix->stems;
+            p.request.mixName = mix->name;
+            p.request.reference = mix->reference;
+            const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+            p.request.stemThreads = options.jobs > 0 ? options.jobs : cores;
+            p.report.input = mix->source.getFullPathName();
+            p.report.ignoredFiles = mix->ignored;
+            baseName = mix->name;
+            besideInput = mix->source.getParentDirectory();
+        }
+        else if (! demo)
         {
             const auto& input = inputs.getReference (static_cast<int> (i));
             p.request.input = input;
@@ -195,11 +209,17 @@ std::vector<Planned> planJobs (const CommandLine& options, const ParameterValues
 
 /** Reads each input's header and checks its targets: a job that cannot run gets the reason in
     its report; the others are runnable, with their length for the progress bar. */
-void inspectJobs (std::vector<Planned>& plan, const CommandLine& options)
+void inspectJobs (std::vector<Planned>& plan, const CommandLine& options, const MixStemInput* mix)
 {
     for (auto& p : plan)
     {
-        if (p.request.demo)
+        if (mix != nullptr)
+        {
+            // Every stem's header was read when the set was checked.
+            p.lengthInSamples = mix->lengthInSamples;
+            p.sampleRate = mix->sampleRate;
+        }
+        else if (p.request.demo)
         {
             p.lengthInSamples = static_cast<juce::int64> (demoSeconds * demoSampleRate);
             p.sampleRate = demoSampleRate;
@@ -247,7 +267,8 @@ juce::Array<juce::File> planPages (const std::vector<Planned>& plan, const Comma
     const bool folderMode = plan.size() > 1 || options.reportHtmlPath.endsWithChar ('/') || target.isDirectory();
     juce::StringArray inputs;
     for (const auto& p : plan)
-        inputs.add (p.request.demo ? juce::String (demoBaseName) : p.request.input.getFullPathName());
+        inputs.add (p.request.demo ? juce::String (demoBaseName) : p.request.mixStems.empty() ? p.request.input.getFullPathName()
+                                                                                              : p.report.input);
     const auto names = pageNamesFor (inputs);
     for (int i = 0; i < names.size(); ++i)
         pages.add (folderMode ? target.getChildFile (names[i]) : target);
@@ -259,8 +280,16 @@ juce::String findCollision (const std::vector<Planned>& plan, const juce::Array<
 {
     OutputCollisions files;
     for (const auto& p : plan)
-        if (! p.request.demo)
+    {
+        if (! p.request.demo && p.request.mixStems.empty())
             files.addInput (p.request.input, "an input");
+        for (const auto& stem : p.request.mixStems)
+            files.addInput (stem.file, "a stem");
+        if (! p.request.mixStems.empty() && juce::File (p.report.input).existsAsFile())
+            files.addInput (juce::File (p.report.input), "the list of stems");
+        if (p.request.reference != juce::File())
+            files.addInput (p.request.reference, "the --reference");
+    }
     for (size_t i = 0; i < plan.size(); ++i)
     {
         const auto& p = plan[i];
@@ -380,7 +409,7 @@ int reportJobs (const std::vector<Planned>& plan, const juce::Array<juce::File>&
 }
 } // namespace
 
-int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects)
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects, const MixStemInput* mix)
 {
     const int count = options.inputs.isEmpty() ? 1 : options.inputs.size();
     juce::File outputFolder, outputFile;
@@ -390,7 +419,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
     juce::Array<juce::File> inputs;
     for (const auto& input : options.inputs)
         inputs.add (resolve (input));
-    auto plan = planJobs (options, values, monitor, stemObjects, inputs, outputFolder, outputFile);
+    auto plan = planJobs (options, values, monitor, stemObjects, inputs, outputFolder, outputFile, mix);
     const auto pages = planPages (plan, options);
     // Decided before anything is made or read: a run whose outputs name an input or each other
     // is a command-line error, whatever --force says.
@@ -415,7 +444,7 @@ int renderAll (const CommandLine& options, const ParameterValues& values, engine
     if (! makeFolder (outputFolder, "output folder") || ! makeFolder (pagesFolder, "folder for the QC pages"))
         return 1;
 
-    inspectJobs (plan, options);
+    inspectJobs (plan, options, mix);
     runJobs (plan, options);
     if (interrupted())
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "renderer/cli/CommandLine.h"
+#include "renderer/cli/MixStemInput.h"
 #include "renderer/render/ParameterSettings.h"
 #include "renderer/render/RenderJob.h"
 
@@ -10,9 +11,11 @@ namespace hvup::render
 {
 /** Renders every input of the command line (or the demo programme when there is none)
     with the given parameter values, in parallel, and prints the QC summaries. With
-    `stemObjects` the stems are objects in each ADM master. Returns the process exit status: 0
-    when every file rendered, 1 when one failed, 130 when interrupted. */
-int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects);
+    `stemObjects` the stems are objects in each ADM master; with `mix`, the one song made from
+    a mix's stems. Returns the process exit status: 0 when every file rendered, 1 when one
+    failed, 130 when interrupted. */
+int renderAll (const CommandLine& options, const ParameterValues& values, engine::MonitorMode monitor, bool stemObjects,
+               const MixStemInput* mix = nullptr);
 
 /** The files a render to `bed` writes: the bed, and with `stems` NAME-direct.wav,
     NAME-ambience.wav and NAME-lfe.wav beside it, unless they are `stemObjects` in the bed's

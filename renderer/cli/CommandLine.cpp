@@ -183,6 +183,12 @@ const Option options[] {
          return parseBits (v, t.o.format) ? juce::String() : "--bits " + v + ": unknown bit depth; valid: 16, 24, 32f";
      } },
     { { "--stems", nullptr }, &CommandLine::stems, nullptr },
+    { { "--mix-stems", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return v.isEmpty() ? name + " needs a folder or a list file" : storeIn (t.o.mixStems, v);
+     } },
+    { { "--reference", nullptr }, nullptr, [] (OptionTarget& t, const juce::String& name, const juce::String& v) {
+         return v.isEmpty() ? name + " needs the stereo master's file" : storeIn (t.o.reference, v);
+     } },
     { { "--adm", nullptr }, &CommandLine::adm, nullptr },
     { { "--object-position", nullptr }, nullptr, parseObjectPosition, true },
     { { "--adm-profile", nullptr }, nullptr, parseAdmProfile },
@@ -260,7 +266,7 @@ juce::String checkCombination (OptionTarget& t)
         o.normalisation = NormalisationRequest { *t.targetLufs, t.truePeakMaxDbtp.value_or (NormalisationRequest().truePeakMaxDbtp) };
 
     juce::String error;
-    if (o.inputs.isEmpty() && o.manifest.isEmpty() && isAudioFile (o.output))
+    if (o.inputs.isEmpty() && o.manifest.isEmpty() && o.mixStems.isEmpty() && isAudioFile (o.output))
         error = "-o " + o.output + ": the value is an audio file and there is no input; did -o take your input as its output?";
     if (o.manifest.isEmpty() && (o.shard.isNotEmpty() || o.shardCount.isNotEmpty()))
         error = (o.shard.isNotEmpty() ? "--shard" : "--shard-count") + juce::String (" needs --manifest");
@@ -279,7 +285,20 @@ juce::String checkCombination (OptionTarget& t)
         if (! o.outputRate.has_value())
             o.outputRate = resampleRates[0];
     }
-    if (! o.objectPositionsGiven.isEmpty() && ! (o.adm && o.stems))
+    if (o.reference.isNotEmpty() && o.mixStems.isEmpty())
+        error = "--reference compares a mix's stems with their stereo master; it needs --mix-stems";
+    if (o.mixStems.isNotEmpty())
+    {
+        if (! o.inputs.isEmpty())
+            error = "--mix-stems renders one song from its stems; give no other input (" + o.inputs[0] + ")";
+        else if (o.manifest.isNotEmpty())
+            error = "--mix-stems and --manifest: a manifest's lines name their own inputs";
+        else if (o.stems)
+            error = "--stems writes the direct, ambience and LFE files of one input; with --mix-stems the stems' roles decide what becomes objects";
+        else if (! o.objectPositionsGiven.isEmpty())
+            error = "--object-position places one input's stems; with --mix-stems a list file places each stem's objects (direct, ambience columns)";
+    }
+    if (! o.objectPositionsGiven.isEmpty() && ! (o.adm && o.stems) && o.mixStems.isEmpty())
         error = "--object-position places the stems as objects in an ADM master; it needs --adm and --stems";
     return error;
 }
@@ -391,6 +410,22 @@ Output:
                         stays in the bed. The master is measured as it is written and not
                         written when the stores would refuse it: integrated loudness above
                         -18 LKFS or true peak above -1 dBTP (--loudness-target meets them)
+  --mix-stems FOLDER|LIST.csv
+                        render one song from its mix's stems (the input Apple Music asks
+                        for, in place of INPUT): every audio file of FOLDER, or the files a
+                        CSV list names (header "file[,role][,preset][,direct][,ambience]
+                        [,ID...]", positions AZIMUTH/ELEVATION), mono or stereo, of one
+                        rate and one length. Each stem has its own processor with its
+                        role's settings (from its name: VOX, BV, DRUMS, BASS, KEYS, GTR,
+                        STR, FX/VERB, ...; see the manual), then --preset/--set, then its
+                        list line; the beds are summed, and in an ADM master a lead vocal
+                        or a solo adds its direct and ambience as objects. Writes
+                        FOLDER-714.wav (LIST-714.wav) beside it; the summary gives each
+                        stem's role
+  --reference MASTER    with --mix-stems: the stereo master the stems were mixed into, of the
+                        same duration (any rate; it is resampled to the render's). The
+                        summary gives the stems' sum against it, the null residual in dB after
+                        the one gain that matches them best, and warns above -12 dB
   --rate 48000|96000    resample the input to this rate before the upmix (libsoxr at its
                         very high quality, its delay compensated: no sample added or lost);
                         default: the input's own rate
@@ -485,6 +520,8 @@ Examples:
   halvane-upmix --adm-profile atmos --loudness-target -18 song.wav
                         a master for the stores from a 44.1 kHz song: 48 kHz, 24-bit,
                         at the stores' loudness ceiling
+  halvane-upmix --mix-stems song-stems/ --adm-profile atmos --loudness-target -18
+                        a master for the stores from the song's stems: song-stems-714.wav
 
 Exit status:
   0    every file rendered

@@ -16,21 +16,23 @@ namespace hvup::render
 struct CommandLine
 {
     juce::StringArray inputs;
-    juce::String output; // -o: a file for one input, a folder for several
+    juce::String mixStems;  // --mix-stems FOLDER|LIST.csv: one song from its stems, in place of inputs
+    juce::String reference; // --reference MASTER: the stereo master the stems add up to
+    juce::String output;    // -o: a file for one input, a folder for several
     SampleFormat format = SampleFormat::int24;
     bool stems = false;
-    bool adm = false;                       // --adm: each bed is an ADM BWF master
+    bool adm = false;                           // --adm: each bed is an ADM BWF master
     AdmProfile admProfile = AdmProfile::bs2076; // --adm-profile atmos: the stores' master
     std::optional<double> outputRate;           // --rate, or 48 kHz for the stores' master
-    StemObjectPositions objectPositions;    // --object-position, over the defaults
-    juce::StringArray objectPositionsGiven; // the stems named by --object-position
-    juce::String preset;                    // --preset NAME or index; empty: none
-    juce::Array<Assignment> assignments;    // in command-line order
-    int jobs = 0;                           // 0: one per core
+    StemObjectPositions objectPositions;        // --object-position, over the defaults
+    juce::StringArray objectPositionsGiven;     // the stems named by --object-position
+    juce::String preset;                        // --preset NAME or index; empty: none
+    juce::Array<Assignment> assignments;        // in command-line order
+    int jobs = 0;                               // 0: one per core
     bool quiet = false;
     bool force = false;
     juce::String reportPath;
-    juce::String reportHtmlPath; // --report-html: a page for one render, a folder for several; the index of a merge
+    juce::String reportHtmlPath;                       // --report-html: a page for one render, a folder for several; the index of a merge
     std::optional<NormalisationRequest> normalisation; // --loudness-target, --true-peak-max
     bool measureLoudness = false;                      // --loudness
     bool listParameters = false;

@@ -237,6 +237,37 @@ juce::var fileJson (const FileReport& report)
     o->setProperty ("lengthSamples", r.lengthInSamples);
     o->setProperty ("inputChannels", r.inputChannels);
     o->setProperty ("sampleFormat", bitsText (report.format));
+    if (! r.mixStems.empty())
+    {
+        juce::Array<juce::var> stems;
+        for (const auto& stem : r.mixStems)
+        {
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("file", stem.file);
+            entry->setProperty ("role", stem.role);
+            entry->setProperty ("objects", stem.objects && r.adm.has_value());
+            entry->setProperty ("channels", stem.channels);
+            entry->setProperty ("peakDb", rounded (stem.peakDb));
+            entry->setProperty ("qcWorst", readingsJson (stem.worst, false));
+            auto* stemSettings = new juce::DynamicObject();
+            for (const auto& key : stem.settings.getAllKeys())
+                stemSettings->setProperty (key, stem.settings[key]);
+            entry->setProperty ("settings", stemSettings);
+            stems.add (entry);
+        }
+        o->setProperty ("mixStems", stems);
+        o->setProperty ("ignoredFiles", report.ignoredFiles);
+        if (r.reference.has_value())
+        {
+            auto* reference = new juce::DynamicObject();
+            reference->setProperty ("file", r.reference->file);
+            reference->setProperty ("nullResidualDb", storedFigure (r.reference->residualDb));
+            reference->setProperty ("gainDb", storedFigure (r.reference->gainDb));
+            reference->setProperty ("warningAboveDb", referenceWarningDb);
+            reference->setProperty ("warning", r.reference->warning);
+            o->setProperty ("reference", reference);
+        }
+    }
 
     auto* settings = new juce::DynamicObject();
     for (const auto& key : r.settings.getAllKeys())
@@ -328,6 +359,21 @@ juce::String formatSummary (const FileReport& report)
             objects.add (objectText (object));
         text << (r.storeMaster ? "  store master       " : "  ADM master         ") << report.targets.bed.getFileName() << ": "
              << objects.joinIntoString (", ") << "\n";
+    }
+    for (const auto& stem : r.mixStems)
+        text << "  mix stem           " << stem.file << ": " << stem.role << (stem.objects && r.adm.has_value() ? " (objects and bed)" : " (bed)")
+             << ", " << (stem.channels == 1 ? "mono" : "stereo") << ", peak " << levelText (stem.peakDb) << " dBFS; ITU match lowest "
+             << levelText (stem.worst.ituMatchPercent) << " %, downmix error furthest " << levelText (stem.worst.downmixErrorDb)
+             << " dB, mono compatibility lowest " << figureText (storedFigure (stem.worst.monoCompatibility, correlationDecimals), correlationDecimals)
+             << (stem.worst.qcPass ? "" : " (QC WARN)") << "\n";
+    if (! report.ignoredFiles.isEmpty())
+        text << "  not stems, ignored " << report.ignoredFiles.joinIntoString (", ") << "\n";
+    if (r.reference.has_value())
+    {
+        text << "  stems' sum against " << juce::File (r.reference->file).getFileName() << ": null residual "
+             << figureText (storedFigure (r.reference->residualDb)) << " dB after a gain of " << figureText (storedFigure (r.reference->gainDb)) << " dB\n";
+        if (r.reference->warning)
+            text << "  reference warning: the stems do not add up to the master (residual above " << figureText (referenceWarningDb) << " dB)\n";
     }
     for (const auto& warning : r.deliveryWarnings)
         text << "  delivery warning:  " << warning << "\n";

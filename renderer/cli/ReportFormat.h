@@ -8,11 +8,12 @@ namespace hvup::render
 /** What was rendered, and how it measured. */
 struct FileReport
 {
-    juce::String input; // a path, or "demo programme"
+    juce::String input;             // a path (a mix's folder or list of stems), or "demo programme"
     RenderTargets targets;
     SampleFormat format = SampleFormat::int24;
     std::optional<NormalisationRequest> normalisation;
     RenderResult result;
+    juce::StringArray ignoredFiles; // files of a stem folder that are not stems
 };
 
 /** The QC summary of one render as printed at the end of a run. */

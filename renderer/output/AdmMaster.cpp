@@ -97,21 +97,41 @@ std::string trackUidId (int index)
 
 AdmDescription describeMaster (bool stemObjects, const StemObjectPositions& positions)
 {
+    return stemObjects ? describeMaster ({ { "", positions } }, true) : describeMaster ({}, false);
+}
+
+AdmDescription describeMaster (const std::vector<StemObjectGroup>& groups, bool lfeObject)
+{
     AdmDescription description;
     description.objects.push_back (bedObject());
-    if (stemObjects)
+    unsigned object = 0x1002, pack = 0x1001;
+    int channel = 0x1001, track = 13;
+    auto nextId = [] (const char* prefix, unsigned number) {
+        char id[16];
+        std::snprintf (id, sizeof (id), "%s%04x", prefix, number);
+        return std::string (id);
+    };
+    for (const auto& group : groups)
     {
-        description.objects.push_back (stereoStemObject ("AO_1002", "Direct", "AP_00031001", 0x1001, positions.direct, 13));
-        description.objects.push_back (stereoStemObject ("AO_1003", "Ambience", "AP_00031002", 0x1003, positions.ambience, 15));
-
+        const auto prefix = group.name.empty() ? std::string() : group.name + " ";
+        for (const auto& [name, left] : { std::pair { "Direct", group.positions.direct }, std::pair { "Ambience", group.positions.ambience } })
+        {
+            description.objects.push_back (
+                stereoStemObject (nextId ("AO_", object++).c_str(), (prefix + name).c_str(), nextId ("AP_0003", pack++).c_str(), channel, left, track));
+            channel += 2;
+            track += 2;
+        }
+    }
+    if (lfeObject)
+    {
         // The LFE stem plays on the LFE loudspeaker: a pack of our own around the common
         // definition's LFE channel, since no common pack holds the LFE alone.
-        AdmObject lfe { "AO_1004", "LFE", {}, { 17 } };
+        AdmObject lfe { nextId ("AO_", object), "LFE", {}, { track } };
         lfe.pack = { "AP_00011001", "LFE", "DirectSpeakers", false, { commonChannel (loudspeakerLabelled ("LFE1")) } };
         description.objects.push_back (lfe);
     }
-    for (const auto& object : description.objects)
-        description.numTracks += static_cast<int> (object.tracks.size());
+    for (const auto& o : description.objects)
+        description.numTracks += static_cast<int> (o.tracks.size());
     return description;
 }
 

@@ -26,6 +26,14 @@ struct StemObjectPositions
     ObjectPosition ambience { 110.0, 0.0 };
 };
 
+/** The direct and ambience objects of one stem of a mix: its name (which names its objects,
+    "VOX Direct L"; empty for the one input's own stems, "Direct L") and where they play. */
+struct StemObjectGroup
+{
+    std::string name;
+    StemObjectPositions positions;
+};
+
 /** A position in ADM's Cartesian coordinates: X from left (-1) to right (+1), Y from back
     (-1) to front (+1), Z from the listener's level (0) to the ceiling (+1), -1 below. */
 struct CartesianPosition
@@ -89,6 +97,10 @@ std::string trackUidId (int index);
     plays on; with `stemObjects`, the direct and ambience stems follow as Objects-type objects
     on tracks 13 to 16 and the LFE stem as an LFE DirectSpeakers object on track 17. */
 AdmDescription describeMaster (bool stemObjects, const StemObjectPositions& positions);
+
+/** The bed as above, then each group's direct and ambience pairs as Objects-type objects on the
+    tracks after it (four a group), and with `lfeObject` the LFE stem on the track after those. */
+AdmDescription describeMaster (const std::vector<StemObjectGroup>& groups, bool lfeObject);
 
 /** The chna chunk's payload: the track and UID counts, then for each track its index, UID,
     track format and pack. */

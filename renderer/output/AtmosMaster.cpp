@@ -131,6 +131,11 @@ CartesianPosition polarToCartesian (const ObjectPosition& polar)
 
 AdmDescription describeAtmosMaster (bool stemObjects, const StemObjectPositions& positions)
 {
+    return describeAtmosMaster (stemObjects ? std::vector<StemObjectGroup> { { "", positions } } : std::vector<StemObjectGroup>());
+}
+
+AdmDescription describeAtmosMaster (const std::vector<StemObjectGroup>& groups)
+{
     AdmDescription description;
     description.objects.push_back (bedObject());
 
@@ -151,12 +156,13 @@ AdmDescription describeAtmosMaster (bool stemObjects, const StemObjectPositions&
     };
     for (const auto& [name, position] : heightObjects)
         addObject (name, position, std::nullopt);
-    if (stemObjects)
-        for (const auto& [name, left] : { std::pair { "Direct", positions.direct }, std::pair { "Ambience", positions.ambience } })
+    for (const auto& group : groups)
+        for (const auto& [name, left] : { std::pair { "Direct", group.positions.direct }, std::pair { "Ambience", group.positions.ambience } })
         {
             const ObjectPosition right { -left.azimuth, left.elevation };
-            addObject (std::string (name) + " L", polarToCartesian (left), left);
-            addObject (std::string (name) + " R", polarToCartesian (right), right);
+            const auto objectName = (group.name.empty() ? std::string() : group.name + " ") + name;
+            addObject (objectName + " L", polarToCartesian (left), left);
+            addObject (objectName + " R", polarToCartesian (right), right);
         }
 
     for (const auto& object : description.objects)

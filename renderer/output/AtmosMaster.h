@@ -32,4 +32,8 @@ CartesianPosition polarToCartesian (const ObjectPosition& polar);
     them on the 7.1.4 layout's height loudspeakers; with `stemObjects` the direct and ambience
     stems follow on tracks 13 to 16, left then right, at `positions` in Cartesian form. */
 AdmDescription describeAtmosMaster (bool stemObjects, const StemObjectPositions& positions);
+
+/** The bed and heights as above, then four mono objects per group on the tracks after them
+    (its direct then ambience pair, left then right), named after the group. */
+AdmDescription describeAtmosMaster (const std::vector<StemObjectGroup>& groups);
 } // namespace hvup::render

@@ -8,6 +8,7 @@
 #include "renderer/render/Normalisation.h"
 #include "renderer/render/ParameterSettings.h"
 #include "renderer/render/QcReport.h"
+#include "renderer/render/ReferenceNull.h"
 
 #include <atomic>
 #include <optional>
@@ -30,11 +31,26 @@ struct AdmRequest
     AdmProfile profile = AdmProfile::bs2076;
 };
 
+/** One stem of a mix, rendered by a processor of its own with its role's settings: its bed adds
+    to the master's bed; in an ADM master a role with objects adds its direct and ambience pairs
+    as objects (`objects`, named after the stem) and keeps only the rest in the bed. */
+struct MixStem
+{
+    juce::File file;
+    juce::String role;
+    ParameterValues parameterValues;
+    std::optional<StemObjectGroup> objects;
+};
+
 /** One input and everything needed to render it on its own. */
 struct RenderRequest
 {
-    juce::File input; // ignored for the demo
+    juce::File input; // ignored for the demo and for a mix's stems
     bool demo = false;
+    std::vector<MixStem> mixStems; // a mix's stems in place of the one input (the song is `mixName`)
+    juce::String mixName;
+    int stemThreads = 1;  // the stems rendered at once
+    juce::File reference; // --reference: the stereo master the stems' sum is compared with
     RenderTargets targets;
     SampleFormat format = SampleFormat::int24;
     bool force = false;
@@ -48,6 +64,17 @@ struct RenderRequest
 
 /** Whether a request writes a master for the stores (ADM to the Dolby Atmos profile). */
 bool writesStoreMaster (const RenderRequest& request);
+
+/** What a stem of a mix became and how loud it came in. */
+struct MixStemOutcome
+{
+    juce::String file, role;
+    bool objects = false;
+    int channels = 0;
+    float peakDb = 0.0f; // the stem's sample peak, dBFS
+    QcReadings worst;    // the worst of its own upmix's QC readings over the song
+    juce::StringPairArray settings;
+};
 
 struct RenderResult
 {
@@ -70,6 +97,8 @@ struct RenderResult
     bool storeMaster = false;                         // that master follows the Dolby Atmos profile
     std::optional<LoudnessFigures> programmeLoudness; // an ADM master with stem objects: bed and objects together
     juce::StringArray deliveryWarnings;               // what may trouble the stores in a store master
+    std::vector<MixStemOutcome> mixStems;             // a mix's stems, in the set's order
+    std::optional<ReferenceFigures> reference;        // the stems' sum against --reference
     // A store master, once checked: each limit of the stores it breaks (none: it passed).
     std::optional<juce::StringArray> storeCheckFailures;
     // When the render ended.

@@ -347,6 +347,35 @@ juce::String admSection (const juce::var& report)
     return text;
 }
 
+/** A mix's stems: each one's role, level and its own upmix's worst QC readings; the stems' sum
+    against the reference master. */
+juce::String mixStemSection (const juce::var& report)
+{
+    const auto* stems = report["mixStems"].getArray();
+    if (stems == nullptr)
+        return {};
+    juce::String text = "<h2>Mix stems</h2>\n<table id=\"mixStems\">\n<tr><th>stem</th><th>role</th><th>in</th><th>peak dBFS</th>"
+                        "<th>ITU match lowest</th><th>downmix error furthest</th><th>mono compatibility lowest</th><th>QC</th></tr>\n";
+    for (const auto& stem : *stems)
+    {
+        const auto& qc = stem["qcWorst"];
+        text << "<tr data-stem=\"" << escape (stem["file"].toString()) << "\"><td>" << escape (stem["file"].toString()) << "</td><td>"
+             << escape (stem["role"].toString()) << "</td><td>" << (static_cast<bool> (stem["objects"]) ? "objects and bed" : "bed") << "</td><td>"
+             << number (stem["peakDb"]) << "</td><td>" << number (qc["ituMatchPercent"]) << " %</td><td>" << number (qc["downmixErrorDb"])
+             << " dB</td><td>" << qc["monoCompatibility"].toString() << "</td><td>" << (static_cast<bool> (qc["qcPass"]) ? "pass" : "warn")
+             << "</td></tr>\n";
+    }
+    text << "</table>\n";
+    if (report.hasProperty ("reference"))
+    {
+        const auto& reference = report["reference"];
+        text << "<p data-figure=\"referenceResidual\">Stems' sum against " << escape (reference["file"].toString()) << ": null residual "
+             << number (reference["nullResidualDb"]) << " dB after a gain of " << number (reference["gainDb"]) << " dB"
+             << (static_cast<bool> (reference["warning"]) ? " &mdash; above the warning level: the stems do not add up to the master" : "") << "</p>\n";
+    }
+    return text;
+}
+
 /** "store checks: passed" (or failed) beside the verdict, for a master for the stores. */
 juce::String storeChecksBadge (const juce::var& report)
 {
@@ -449,7 +478,7 @@ juce::String htmlReportPage (const juce::var& fileReport)
     }
     body << "<p class=\"note\">to " << escape (fileReport["outputs"]["bed"].toString()) << "</p>\n";
     body << verdictBlock (fileReport) << figures (fileReport) << plots (fileReport) << peakChart (fileReport) << admSection (fileReport)
-         << settingsTable (fileReport);
+         << mixStemSection (fileReport) << settingsTable (fileReport);
     return page (title, body);
 }
 } // namespace hvup::render

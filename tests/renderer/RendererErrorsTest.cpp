@@ -109,8 +109,46 @@ TEST_F (RendererTest, EachErrorIsOneLineWithANonZeroStatusAndLeavesNoFile)
     ::chmod (path ("locked").c_str(), 0555);
     ::chmod (folder.c_str(), 0755);
 
+    // Sets of a mix's stems, each broken one way, in folders of their own (and a list file).
+    for (const auto* set : { "lengths", "rates", "surround", "no-stems", "not-audio", "unreadable", "objects", "good", "masters" })
+        juce::File (path (set)).createDirectory();
+    writeProgramme ("lengths/Drums.wav", 2, 4800, 48000.0);
+    writeProgramme ("lengths/Bass.wav", 1, 4801, 48000.0);
+    writeProgramme ("rates/Drums.wav", 2, 4800, 48000.0);
+    writeProgramme ("rates/Keys.wav", 2, 4800, 44100.0);
+    writeProgramme ("surround/Drums.wav", 2, 4800, 48000.0);
+    writeProgramme ("surround/Strings.wav", 6, 4800, 48000.0);
+    juce::File (path ("no-stems/notes.txt")).replaceWithText ("the session's notes\n");
+    writeProgramme ("not-audio/Drums.wav", 2, 4800, 48000.0);
+    juce::File (path ("not-audio/Vox.wav")).replaceWithText ("not samples\n");
+    juce::File (path ("not-audio/sheet.pdf")).replaceWithText ("a track sheet\n");
+    writeProgramme ("unreadable/Drums.wav", 2, 4800, 48000.0);
+    writeProgramme ("unreadable/Vox.wav", 2, 4800, 48000.0);
+    ::chmod (path ("unreadable/Vox.wav").c_str(), 0);
+    // 29 lead vocals: with the four heights, 120 objects, two more than the profile takes.
+    for (int i = 1; i <= 29; ++i)
+        writeProgramme ("objects/Vox" + juce::String (i).paddedLeft ('0', 2).toStdString() + ".wav", 1, 480, 48000.0);
+    writeProgramme ("good/Drums.wav", 2, 4800, 48000.0);
+    writeProgramme ("masters/master.wav", 2, 4900, 48000.0);
+    juce::File (path ("stems.csv")).replaceWithText ("file,role\nlengths/Drums.wav,singer\n");
+    juce::File (path ("positions.csv")).replaceWithText ("file,role,direct\nlengths/Drums.wav,lead-vocal,30:0\n");
+
     const std::string in = quote (stereo);
     const std::vector<ErrorCase> cases {
+        { "mix stems of two lengths", "--mix-stems " + quote (path ("lengths")), { path ("lengths") + ": the stems must share one rate and one length in samples", "Bass.wav 48000 Hz 4801 samples", "Drums.wav 48000 Hz 4800 samples" }, false, 2 },
+        { "mix stems of two rates", "--mix-stems " + quote (path ("rates")), { "one rate and one length", "Keys.wav 44100 Hz 4800 samples", "Drums.wav 48000 Hz" }, false, 2 },
+        { "a 5.1 stem", "--mix-stems " + quote (path ("surround")), { path ("surround/Strings.wav") + ": 6 channels" }, false, 2 },
+        { "a stem folder with no audio", "--mix-stems " + quote (path ("no-stems")), { path ("no-stems") + ": no audio files in the folder", "ignored: notes.txt" }, false, 2 },
+        { "a stem that is not audio", "--mix-stems " + quote (path ("not-audio")), { path ("not-audio/Vox.wav") + ": unsupported", "stems taken: Drums.wav, Vox.wav", "ignored: sheet.pdf" }, false, 2 },
+        { "an unreadable stem", "--mix-stems " + quote (path ("unreadable")), { path ("unreadable/Vox.wav") + ": cannot be read" }, true, 2 },
+        { "more objects than the profile takes", "--mix-stems " + quote (path ("objects")) + " --adm-profile atmos", { path ("objects") + ": 29 stems have roles with objects", "120 objects", "more than the profile's 118", "these do not fit: Vox29.wav" }, false, 2 },
+        { "a missing stem folder", "--mix-stems " + quote (path ("missing")), { path ("missing") + ": no such folder or list file" }, false, 2 },
+        { "an unknown role in a list", "--mix-stems " + quote (path ("stems.csv")), { path ("stems.csv") + ":2: unknown role singer", "valid: lead-vocal, solo" }, false, 2 },
+        { "an object position that is not one", "--mix-stems " + quote (path ("positions.csv")) + " --adm", { path ("positions.csv") + ":2: direct 30:0", "AZIMUTH/ELEVATION" }, false, 2 },
+        { "a reference of another length", "--mix-stems " + quote (path ("good")) + " --reference " + quote (path ("masters/master.wav")), { "--reference " + path ("masters/master.wav") + ": the master lasts 0.102 s (4900 samples at 48000 Hz), the stems 0.100 s (4800 samples at 48000 Hz)" }, false, 2 },
+        { "a reference without stems", in + " --reference " + quote (path ("masters/master.wav")), { "--reference", "needs --mix-stems" }, false, 2 },
+        { "mix stems and an input", "--mix-stems " + quote (path ("lengths")) + " " + in, { "--mix-stems", "give no other input" }, false, 2 },
+        { "mix stems and the upmix's own stems", "--mix-stems " + quote (path ("lengths")) + " --stems", { "--stems", "roles decide what becomes objects" }, false, 2 },
         { "missing file", quote (path ("missing.wav")) + " -o " + quote (path ("out.wav")), { path ("missing.wav"), "no such file" } },
         { "not audio", quote (path ("notes.wav")) + " -o " + quote (path ("out.wav")), { path ("notes.wav"), "unsupported: " } },
         { "64-bit float W64", quote (path ("f64.w64")) + " -o " + quote (path ("out.wav")), { path ("f64.w64"), "unsupported: W64 with 64-bit float samples" } },
@@ -221,7 +259,7 @@ TEST_F (RendererTest, AnInterruptedRenderLeavesNoFile)
     juce::File (path ("out")).createDirectory();
     const auto run = runShell (program() + " " + quote (input) + " -o " + quote (path ("out/long.wav"))
                                + " & pid=$!; sleep 0.1; until grep -q zombie /proc/$pid/status 2> /dev/null || ! kill -INT $pid 2> /dev/null; do sleep 0.05; done;"
-                               " wait $pid; echo status=$?");
+                                 " wait $pid; echo status=$?");
     EXPECT_NE (run.out.find ("status=130"), std::string::npos) << run.out << run.err;
     EXPECT_NE (run.err.find ("interrupted"), std::string::npos) << run.err;
     EXPECT_TRUE (folderContents ("out").empty());

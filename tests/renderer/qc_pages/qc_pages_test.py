@@ -182,6 +182,47 @@ class SinglePageTest(unittest.TestCase):
         self.assertGreater(os.path.getsize(png), 20000, "a blank page compresses to almost nothing")
 
 
+class MixStemPageTest(unittest.TestCase):
+    """A master from a mix's stems: its page lists every stem with its role, level and QC, and the
+    stems' sum against the reference, as its JSON report does."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = os.path.join(WORK, "mix")
+        stems = os.path.join(folder, "song")
+        os.makedirs(stems, exist_ok=True)
+        for name, synth in (("LeadVox.wav", ["sine", "330"]), ("Bass.wav", ["sine", "55"]), ("Reverb.wav", ["pinknoise"])):
+            subprocess.run(["sox", "-R", "-n", "-r", "48000", "-b", "24", "-c", "2", os.path.join(stems, name), "synth", "3"] + synth + ["vol", "0.05"],
+                           check=True)
+        reference = os.path.join(folder, "master.wav")
+        subprocess.run(["sox", "-m"] + [os.path.join(stems, n) for n in ("Bass.wav", "LeadVox.wav", "Reverb.wav")] + [reference], check=True)
+        subprocess.run([PROGRAM, "--quiet", "--mix-stems", stems, "--adm-profile", "atmos", "--reference", reference, "-o", os.path.join(folder, "atmos.wav"),
+                        "--report", os.path.join(folder, "atmos.json"), "--report-html", os.path.join(folder, "atmos.html")], check=True, capture_output=True)
+        with open(os.path.join(folder, "atmos.json")) as f:
+            cls.report = json.load(f)["files"][0]
+        cls.probe, dom, _ = browser.probe(os.path.join(folder, "atmos.html"))
+        cls.tree = browser.Tree(dom)
+
+    def test_lists_every_stem_with_its_role_level_and_qc(self):
+        rows = self.tree.where("data-stem")
+        self.assertEqual([r.attrs["data-stem"] for r in rows], [s["file"] for s in self.report["mixStems"]])
+        for row, stem in zip(rows, self.report["mixStems"]):
+            cells = [c.all_text().strip() for c in row.find_all(lambda e: e.tag == "td")]
+            self.assertEqual(cells[1], stem["role"])
+            self.assertEqual(cells[2], "objects and bed" if stem["objects"] else "bed")
+            self.assertEqual(cells[3], shown(stem["peakDb"]))
+            self.assertEqual(cells[4], "%s %%" % shown(stem["qcWorst"]["ituMatchPercent"]))
+        self.assertEqual([s["role"] for s in self.report["mixStems"]], ["bass", "lead-vocal", "returns"])
+        self.assertLessEqual(self.probe["scrollWidth"], self.probe["clientWidth"])
+
+    def test_gives_the_stems_sum_against_the_reference(self):
+        reference = self.report["reference"]
+        text = self.tree.where("data-figure", "referenceResidual")[0].all_text()
+        self.assertIn("null residual %s dB" % shown(reference["nullResidualDb"]), text)
+        self.assertLess(reference["nullResidualDb"], -40.0, "the reference is the stems' own sum, rounded to 24 bits")
+        self.assertFalse(reference["warning"])
+
+
 class AdmMasterPageTest(unittest.TestCase):
     """A store master's page lists what the master holds, as its JSON report does."""
 
