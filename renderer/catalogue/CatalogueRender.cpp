@@ -30,9 +30,10 @@ struct CatalogueJob
 {
     ManifestJob line;
     RenderRequest request;
-    juce::String settings;     // the settings fingerprint kept in the sidecar
-    juce::File manifestFolder; // the sidecar's and the summary's paths are relative to it
-    juce::String manifestPath; // the manifest, relative to the summary's folder
+    std::optional<MixStemInput> mix; // a line whose input is a mix's stem folder or list
+    juce::String settings;           // the settings fingerprint kept in the sidecar
+    juce::File manifestFolder;       // the sidecar's and the summary's paths are relative to it
+    juce::String manifestPath;       // the manifest, relative to the summary's folder
 };
 
 int usageError (const juce::String& message)
@@ -134,7 +135,7 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
     // file as it was when the render began.
     InputFingerprint input;
     juce::String ignored;
-    fingerprintInput (job.line.input, input, ignored);
+    fingerprintInput (job.request, input, ignored);
 
     const auto renderStartMs = juce::Time::getMillisecondCounterHiRes();
     FileReport report { job.line.input.getFullPathName(), job.request.targets, job.request.format, {}, {} };
@@ -158,6 +159,39 @@ JobRecord runOneJob (const CatalogueJob& job, bool force, std::atomic<juce::int6
     record.qcPass = result.qc.pass;
     record.warnings = result.qc.warnings;
     return finish ("rendered");
+}
+
+/** Whether a line's input names a mix's stems: a folder, or a CSV list of them. */
+bool namesMixStems (const juce::File& input)
+{
+    return input.isDirectory() || input.hasFileExtension (".csv");
+}
+
+/** A line whose input is a mix's stems: the set, read and checked as --mix-stems reads it, each
+    stem with its role's settings under the line's (the line's preset, else the command line's,
+    then the command line's --set, then the line's columns). */
+bool readMixStems (const CommandLine& options, const ManifestJob& line, CatalogueJob& job, juce::String& error)
+{
+    if (! namesMixStems (line.input))
+        return true;
+    if (options.stems)
+    {
+        error = "--stems writes the direct, ambience and LFE files of one input; a line of a mix's stems takes its objects from their roles";
+        return false;
+    }
+    auto lineOptions = options;
+    lineOptions.mixStems = line.input.getFullPathName();
+    if (line.preset.isNotEmpty())
+        lineOptions.preset = line.preset;
+    lineOptions.assignments.addArray (line.assignments);
+    MixStemInput mix;
+    if (! readMixStemInput (lineOptions, mix, error))
+        return false;
+    job.request.mixStems = mix.stems;
+    job.request.mixName = mix.name;
+    job.request.targets.stemObjects = false;
+    job.mix = std::move (mix);
+    return true;
 }
 
 int checkOptions (const CommandLine& options)
@@ -186,7 +220,12 @@ juce::StringArray findCollisions (const CommandLine& options, const Shard& shard
     OutputCollisions files;
     files.addInput (manifest.file, "the manifest");
     for (const auto& job : lines)
-        files.addInput (job.line.input, "the input of line " + juce::String (job.line.lineNumber));
+    {
+        if (! job.mix.has_value() || job.line.input.existsAsFile())
+            files.addInput (job.line.input, "the input of line " + juce::String (job.line.lineNumber));
+        for (const auto& stem : job.request.mixStems)
+            files.addInput (stem.file, "a stem of line " + juce::String (job.line.lineNumber));
+    }
     if (options.summaryDir.isNotEmpty())
         files.addOutput (WorkerSummary::fileFor (juce::File::getCurrentWorkingDirectory().getChildFile (options.summaryDir), shard), "the summary");
     for (const auto& job : lines)
@@ -217,8 +256,8 @@ bool collectJobs (const CommandLine& options, BrellwickHalvaneUpmixProcessor& re
     std::vector<CatalogueJob> lines;
     for (const auto& line : manifest.jobs)
     {
-        CatalogueJob job { line, {}, {}, manifest.file.getParentDirectory(), {} };
-        if (! resolveSettings (reference, defaults, options, line, job.request, error))
+        CatalogueJob job { line, {}, std::nullopt, {}, manifest.file.getParentDirectory(), {} };
+        if (! resolveSettings (reference, defaults, options, line, job.request, error) || ! readMixStems (options, line, job, error))
             manifest.errors.add (where + juce::String (line.lineNumber) + ": " + error);
         else
         {
@@ -265,7 +304,12 @@ std::pair<juce::int64, double> prepareRequests (const CommandLine& options, Brel
         job.settings = settingsFingerprint (ids, job.request);
         InputInfo info;
         juce::String ignored; // an unreadable input fails with its cause when its turn comes
-        if (inspectInputFile (job.line.input, info, ignored))
+        if (job.mix.has_value())
+        {
+            info.lengthInSamples = job.mix->lengthInSamples;
+            info.sampleRate = job.mix->sampleRate;
+        }
+        if (job.mix.has_value() || inspectInputFile (job.line.input, info, ignored))
         {
             // Progress counts frames at the rate the render runs at.
             const double rate = options.outputRate.value_or (info.sampleRate);

@@ -64,6 +64,34 @@ bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, j
     return true;
 }
 
+bool fingerprintInput (const RenderRequest& request, InputFingerprint& fingerprint, juce::String& error)
+{
+    if (request.mixStems.empty())
+        return fingerprintInput (request.input, fingerprint, error);
+    juce::Array<juce::File> files;
+    if (request.input.existsAsFile())
+        files.add (request.input); // the list file
+    for (const auto& stem : request.mixStems)
+        files.add (stem.file);
+    juce::String text;
+    fingerprint.sizeBytes = 0;
+    for (const auto& file : files)
+    {
+        InputFingerprint one;
+        if (! fingerprintInput (file, one, error))
+        {
+            error = file.getFullPathName() + ": " + error;
+            return false;
+        }
+        fingerprint.sizeBytes += one.sizeBytes;
+        text << file.getFileName() << "\n"
+             << one.sizeBytes << "\n"
+             << one.sha256 << "\n";
+    }
+    fingerprint.sha256 = juce::SHA256 (text.toUTF8()).toHexString();
+    return true;
+}
+
 juce::String settingsFingerprint (const juce::StringArray& parameterIds, const RenderRequest& request)
 {
     // The exact bits of each value, so that no rounding in a printed form hides a change.
@@ -106,13 +134,17 @@ bool isUpToDate (const RenderRequest& request, const juce::String& settings, con
     const auto& input = sidecar["input"];
     if (sidecar["program"].toString() != "halvane-upmix" || sidecar["version"].toString() != JucePlugin_VersionString
         || sidecar["settingsSha256"].toString() != settings || recordedFile (input["path"].toString(), manifestFolder) != request.input
-        || static_cast<juce::int64> (input["sizeBytes"]) != request.input.getSize()
         || ! sameOutputs (sidecar["outputs"], request.targets, manifestFolder))
+        return false;
+    juce::int64 size = request.mixStems.empty() || request.input.existsAsFile() ? request.input.getSize() : 0;
+    for (const auto& stem : request.mixStems)
+        size += stem.file.getSize();
+    if (static_cast<juce::int64> (input["sizeBytes"]) != size)
         return false;
 
     InputFingerprint now;
     juce::String ignored;
-    if (! fingerprintInput (request.input, now, ignored) || now.sha256 != input["sha256"].toString())
+    if (! fingerprintInput (request, now, ignored) || now.sha256 != input["sha256"].toString())
         return false;
 
     const auto& report = sidecar["report"];

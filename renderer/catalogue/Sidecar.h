@@ -16,6 +16,11 @@ struct InputFingerprint
 /** Reads the whole file; false with `error` set when it cannot be read. */
 bool fingerprintInput (const juce::File& input, InputFingerprint& fingerprint, juce::String& error);
 
+/** The same for a request's input: its one file or, for a mix's stems, every stem and the list
+    file that names them (their sizes added; the SHA-256 of each file's name, size and SHA-256 in
+    the set's order), so that replacing, adding or removing one stem renders the song again. */
+bool fingerprintInput (const RenderRequest& request, InputFingerprint& fingerprint, juce::String& error);
+
 /** A digest of everything that decides the rendered samples: sample format, stems, monitor, the
     ADM master and its object positions, and the exact value of every parameter (`parameterIds`
     in the processor's order). */

@@ -1,5 +1,6 @@
 // Catalogue workers: shards that run at once without meeting, renders equal to single
-// renders, and runs that resume where a stopped worker left off, redoing only what changed.
+// renders, and runs that resume where a stopped worker left off, redoing only what changed (a
+// line of a mix's stems: when one stem changes).
 #include "CatalogueHarness.h"
 
 #include <thread>
@@ -334,4 +335,50 @@ TEST_F (CatalogueTest, SidecarsAndSummariesWithTheAbsolutePathsOfEarlierVersions
     const auto report = juce::JSON::parse (juce::File (path ("catalogue.json")));
     EXPECT_EQ (static_cast<int> (report["jobs"]), 2);
     EXPECT_EQ (report["notRun"].size(), 0);
+}
+
+TEST_F (CatalogueTest, AManifestLineNamesAStemFolderOrListAndAChangedStemRendersThatSongAgain)
+{
+    juce::File (path ("song-a")).createDirectory();
+    juce::File (path ("b-stems")).createDirectory();
+    writeProgramme ("song-a/Drums.wav", 2, 24000, 48000.0, 1);
+    writeProgramme ("song-a/Bass.wav", 1, 24000, 48000.0, 2);
+    writeProgramme ("b-stems/one.wav", 2, 24000, 44100.0, 3);
+    writeProgramme ("b-stems/two.wav", 2, 24000, 44100.0, 4);
+    juce::File (path ("song-b.csv")).replaceWithText ("file,role\nb-stems/one.wav,keys\nb-stems/two.wav,strings\n");
+    const std::vector<CatalogueLine> lines { { "song-a", "out/a-714.wav", {}, {}, {} }, { "song-b.csv", "out/b-714.wav", "Wide Cinematic", {}, {} } };
+    const auto worker = cleanProgram() + " --manifest " + quote (writeManifest (lines));
+
+    const auto first = runShell (worker);
+    ASSERT_EQ (first.exitCode, 0) << first.err;
+    EXPECT_EQ (countOccurrences (first.out, "rendered " + path ("")), 2u) << first.out;
+    // Each line renders as --mix-stems renders its set with the line's settings.
+    ASSERT_EQ (render ("--mix-stems " + quote (path ("song-a")) + " -q -o " + quote (path ("a.wav"))).exitCode, 0);
+    ASSERT_EQ (render ("--mix-stems " + quote (path ("song-b.csv")) + " --preset \"Wide Cinematic\" -q -o " + quote (path ("b.wav"))).exitCode, 0);
+    EXPECT_TRUE (bytesOf (path ("out/a-714.wav")) == bytesOf (path ("a.wav")));
+    EXPECT_TRUE (bytesOf (path ("out/b-714.wav")) == bytesOf (path ("b.wav")));
+    EXPECT_EQ (countOccurrences (runShell (worker).out, "up to date "), 2u);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::string renderedAgain;
+    };
+    const std::vector<Case> cases {
+        { "one stem of the folder replaced, at the same size", [&] { writeProgramme ("song-a/Bass.wav", 1, 24000, 48000.0, 9); }, "out/a-714.wav" },
+        { "a stem added to the folder", [&] { writeProgramme ("song-a/Keys.wav", 2, 24000, 48000.0, 5); }, "out/a-714.wav" },
+        { "a role changed in the list", [&] { juce::File (path ("song-b.csv")).replaceWithText ("file,role\nb-stems/one.wav,keys\nb-stems/two.wav,returns\n"); }, "out/b-714.wav" },
+        { "a stem the list names replaced", [&] { writeProgramme ("b-stems/two.wav", 2, 24000, 44100.0, 8); }, "out/b-714.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.change();
+        const auto run = runShell (worker);
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_EQ (countOccurrences (run.out, "rendered " + path ("")), 1u) << run.out;
+        EXPECT_NE (run.out.find (" -> " + path (c.renderedAgain)), std::string::npos) << run.out;
+        EXPECT_EQ (countOccurrences (run.out, "up to date "), 1u) << run.out;
+    }
 }
