@@ -8,6 +8,7 @@
 #include "renderer/render/HostBlocks.h"
 #include "renderer/render/Interrupt.h"
 #include "renderer/render/LoudnessMeter.h"
+#include "renderer/render/MasterFoldDown.h"
 #include "renderer/render/ParallelTasks.h"
 #include "renderer/output/PendingOutput.h"
 #include "renderer/input/ProgrammeSource.h"
@@ -517,9 +518,9 @@ bool renderVoiceChunk (Voice& voice, size_t v, bool shared, RenderedChunk& chunk
 }
 
 /** A mix's chunk from its voices' chunks: the stems' sum as the input (a mono stem in every
-    channel, as the upmix takes a mono input), the beds summed in the set's order, and at each
-    block the worst of the stems' QC readings; each stem's own worst so far. */
-void mixVoices (std::vector<Voice>& voices, RenderedChunk& chunk, int chunkLength)
+    channel, as the upmix takes a mono input), the beds summed in the set's order, the master's
+    fold-down QC at each block; each stem's own worst QC reading so far. */
+void mixVoices (std::vector<Voice>& voices, RenderedChunk& chunk, int chunkLength, MasterFoldDown& foldDown)
 {
     chunk.input.clear (0, chunkLength);
     for (auto& voice : voices)
@@ -531,13 +532,24 @@ void mixVoices (std::vector<Voice>& voices, RenderedChunk& chunk, int chunkLengt
     for (auto& voice : voices)
         for (const auto& block : voice.blocks)
             voice.worst = worseOf (voice.worst, block.readings);
+    // The master's own fold-down QC, block by block; an input clips when a stem's does.
     chunk.blocks = voices[0].blocks;
-    for (size_t v = 1; v < voices.size(); ++v)
-        for (size_t b = 0; b < chunk.blocks.size(); ++b)
-        {
-            chunk.blocks[b].readings = worseOf (chunk.blocks[b].readings, voices[v].blocks[b].readings);
-            chunk.blocks[b].inputClip = chunk.blocks[b].inputClip || voices[v].blocks[b].inputClip;
-        }
+    std::vector<const float*> channels, input (static_cast<size_t> (chunk.input.getNumChannels()));
+    int offset = 0;
+    for (size_t b = 0; b < chunk.blocks.size(); ++b)
+    {
+        auto& block = chunk.blocks[b];
+        for (size_t v = 1; v < voices.size(); ++v)
+            block.inputClip = block.inputClip || voices[v].blocks[b].inputClip;
+        channels.clear();
+        for (const auto& file : chunk.files)
+            for (int c = 0; c < file.getNumChannels(); ++c)
+                channels.push_back (file.getReadPointer (c, offset));
+        for (int c = 0; c < chunk.input.getNumChannels(); ++c)
+            input[static_cast<size_t> (c)] = chunk.input.getReadPointer (c, offset);
+        block.readings = foldDown.addBlock (channels.data(), input.data(), chunk.input.getNumChannels(), block.numSamples);
+        offset += block.numSamples;
+    }
 }
 
 /** Renders the whole input chunk by chunk into the pipeline's slots and hands each chunk on
@@ -547,6 +559,7 @@ bool renderChunks (std::vector<Voice>& voices, const OutputPlan& plan, const Hos
                    ParallelTasks* tasks, RenderResult& result)
 {
     const bool shared = voices.size() > 1;
+    MasterFoldDown foldDown (plan.channelNames);
     std::vector<char> read (voices.size(), 0);
     const juce::int64 length = voices.front().source->lengthInSamples();
     for (juce::int64 firstBlock = 0; blocks.start (firstBlock) < length; firstBlock += blocksPerRead)
@@ -582,7 +595,7 @@ bool renderChunks (std::vector<Voice>& voices, const OutputPlan& plan, const Hos
                 return false;
             }
         if (shared)
-            mixVoices (voices, *chunk, chunkLength);
+            mixVoices (voices, *chunk, chunkLength, foldDown);
         else
             chunk->blocks.swap (voices.front().blocks);
         chunk->numSamples = chunkLength;

@@ -305,3 +305,48 @@ TEST_F (MixStemTest, AReferenceThatDiffersFromTheStemsSumByAKnownAmountReadsBack
         EXPECT_EQ (static_cast<bool> (reference["warning"]), c.warning);
     }
 }
+
+TEST_F (MixStemTest, TheMastersQcIsThePlugInsFoldDownOfTheWholeMaster)
+{
+    // Two copies of one programme: the master is the single render twice over and the stems'
+    // sum the programme twice over, so the master's fold-down reads as the plug-in's own QC of
+    // the single render (to the meters' float rounding).
+    juce::File (path ("twice")).createDirectory();
+    auto programme = makeProgramme (2, 96000, rate);
+    programme.applyGain (0.3f);
+    writeInput ("twice/Take1.wav", programme, rate);
+    writeInput ("twice/Take2.wav", programme, rate);
+    ASSERT_EQ (render ("--mix-stems " + quote (path ("twice")) + " -q -o " + quote (path ("twice.wav")) + " --report " + quote (path ("twice.json"))).exitCode, 0);
+    ASSERT_EQ (render (quote (path ("twice/Take1.wav")) + " --preset \"Music Bed 7.1.4\" -q -o " + quote (path ("once.wav")) + " --report " + quote (path ("once.json"))).exitCode, 0);
+    const auto twice = juce::JSON::parse (juce::File (path ("twice.json")))["files"][0]["summary"];
+    const auto once = juce::JSON::parse (juce::File (path ("once.json")))["files"][0]["summary"];
+    for (const auto* moment : { "end", "worst" })
+        for (const auto* reading : { "ituMatchPercent", "downmixErrorDb", "monoCompatibility" })
+        {
+            SCOPED_TRACE (std::string (moment) + " " + reading);
+            EXPECT_NEAR (static_cast<double> (twice[moment][reading]), static_cast<double> (once[moment][reading]), 0.02);
+        }
+    EXPECT_EQ (twice["verdict"].toString(), once["verdict"].toString());
+
+    // A bass alone, split to the LFE, folds down far from itself and warns; in the song its
+    // share of the fold-down is small and the master passes: the verdict is the master's, not
+    // the worst stem's.
+    juce::File (path ("trio")).createDirectory();
+    juce::AudioBuffer<float> bass (2, frames), voice (2, frames), room (2, frames);
+    juce::Random random (3);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            bass.setSample (c, i, 0.05f * sine (55.0, i));
+            voice.setSample (c, i, 0.05f * sine (330.0, i));
+            room.setSample (c, i, 0.05f * (random.nextFloat() * 2.0f - 1.0f));
+        }
+    writeInput ("trio/Bass.wav", bass, rate);
+    writeInput ("trio/LeadVox.wav", voice, rate);
+    writeInput ("trio/Reverb.wav", room, rate);
+    ASSERT_EQ (render ("--mix-stems " + quote (path ("trio")) + " -q -o " + quote (path ("trio.wav")) + " --report " + quote (path ("trio.json"))).exitCode, 0);
+    const auto trio = juce::JSON::parse (juce::File (path ("trio.json")))["files"][0];
+    ASSERT_EQ (trio["mixStems"][0]["file"].toString(), juce::String ("Bass.wav"));
+    EXPECT_FALSE (static_cast<bool> (trio["mixStems"][0]["qcWorst"]["qcPass"]));
+    EXPECT_EQ (trio["summary"]["verdict"].toString(), juce::String ("APPLE QC PASS"));
+}
