@@ -7,9 +7,6 @@
 
 namespace hvup::render
 {
-namespace
-{
-/** The reading further from the ideal of each pair. */
 QcReadings worse (const QcReadings& a, const QcReadings& b)
 {
     QcReadings w;
@@ -20,8 +17,6 @@ QcReadings worse (const QcReadings& a, const QcReadings& b)
     w.qcPass = a.qcPass && b.qcPass;
     return w;
 }
-
-} // namespace
 
 QcReadings readQcMeters (const PublishedMeters& meters)
 {

@@ -27,6 +27,9 @@ struct QcReadings
     bool qcPass = true;
 };
 
+/** The reading further from the ideal of each pair. */
+QcReadings worse (const QcReadings& a, const QcReadings& b);
+
 /** One second of the timeline. */
 struct QcSecond
 {

@@ -452,18 +452,6 @@ struct Voice
     juce::String readError;
 };
 
-/** The worse of two readings, as the QC judges each one. */
-QcReadings worseOf (const QcReadings& a, const QcReadings& b)
-{
-    QcReadings w;
-    w.ituMatchPercent = std::min (a.ituMatchPercent, b.ituMatchPercent);
-    w.downmixErrorDb = std::abs (a.downmixErrorDb) >= std::abs (b.downmixErrorDb) ? a.downmixErrorDb : b.downmixErrorDb;
-    w.monoCompatibility = std::min (a.monoCompatibility, b.monoCompatibility);
-    w.unityResidualDb = std::max (a.unityResidualDb, b.unityResidualDb);
-    w.qcPass = a.qcPass && b.qcPass;
-    return w;
-}
-
 /** Renders one chunk of voice `v`: straight into the chunk when it is the only voice (or its
     first, whose bed the others add to), else its bed into its own buffer. False, with the
     reason in the voice, when its input cannot be read. */
@@ -531,7 +519,7 @@ void mixVoices (std::vector<Voice>& voices, RenderedChunk& chunk, int chunkLengt
             chunk.files[0].addFrom (c, 0, voices[v].ownBed, c, 0, chunkLength);
     for (auto& voice : voices)
         for (const auto& block : voice.blocks)
-            voice.worst = worseOf (voice.worst, block.readings);
+            voice.worst = worse (voice.worst, block.readings);
     // The master's own fold-down QC, block by block; an input clips when a stem's does.
     chunk.blocks = voices[0].blocks;
     std::vector<const float*> channels, input (static_cast<size_t> (chunk.input.getNumChannels()));
